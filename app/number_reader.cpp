@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/x87_precision.h"
+
 namespace app {
 namespace {
 
@@ -54,6 +56,7 @@ float convert(std::string_view text) {
   const bool negative = text.front() == '-';
   if (text.front() == '+') text.remove_prefix(1);  // from_chars takes no '+'
   double value = 0.0;
+  const X87DoublePrecision single_rounding;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
     // from_chars leaves the value alone beyond the double range: such a

@@ -101,6 +101,10 @@ const ReadCase kReads[] = {
     // float; rounding the text straight to float would give 16777218.
     {"16777217.000000001", 16777216.0F, false, true, ""},
     {"1.4e-45", std::numeric_limits<float>::denorm_min(), false, true, ""},
+    // Just above a double tie whose lower neighbour is a float tie: a second
+    // rounding on the way to double (x87) lands on the float tie and goes
+    // down to 0x1.06d38cp+121.
+    {"272934507306682e22", 0x1.06d38ep+121F, false, true, ""},
     // At most 349 characters make the number; the rest is the next one.
     {k348Zeros + "12", 1.0F, false, false, "2"},
     {"1." + k345Zeros + "e+5", 1.0F, false, false, "e+5"},
