@@ -154,4 +154,13 @@ TEST_F(TerminalSession, InterruptDuringPauseRestoresTheTerminal) {
   EXPECT_TRUE(SameSettings(Settings(), before));
 }
 
+TEST_F(TerminalSession, TerminateDuringPauseRestoresTheTerminal) {
+  const termios before = AnswerAndReachPause();
+  kill(child_, SIGTERM);
+  ASSERT_TRUE(EndsSoon());
+  ASSERT_TRUE(WIFSIGNALED(status_));
+  EXPECT_EQ(WTERMSIG(status_), SIGTERM);
+  EXPECT_TRUE(SameSettings(Settings(), before));
+}
+
 }  // namespace
