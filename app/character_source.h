@@ -24,6 +24,8 @@ class CharacterSource {
   void take();
   // Returns a taken character; the last one returned comes out first.
   void put_back(char character);
+  // How many returned characters wait to come out before the stream's own.
+  std::size_t returned_count() const { return returned_count_; }
 
  private:
   std::istream& stream_;

@@ -1,0 +1,5 @@
+#!/bin/sh
+# Runs a program under valgrind's memcheck: any error or leak fails the run
+# (status 99) and is reported on standard error.
+exec valgrind -q --error-exitcode=99 --leak-check=full \
+  --errors-for-leak-kinds=definite,indirect,possible "$@"

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The real program in hostile surroundings: odd standard streams, slow or
+# enormous input. Each case must end with status 0, never hang, and write the
+# full table wherever output can be written.
+#   surroundings.sh PROGRAM TRANSCRIPT_DIR BANNER CASE
+set -uo pipefail
+program=$1 transcripts=$2 banner=$3 case=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL $case: $*" >&2; exit 1; }
+
+# The whole expected output for one of the transcript tables.
+expected() { cat "$banner" "$transcripts/$1.out" "$transcripts/pause_posix.txt"; }
+
+# Runs the program with a time limit; the rest of the arguments are shell
+# redirections and the input producer, given as one command line.
+run() {
+  timeout 60 bash -c "$1" || fail "exit status $? from: $1"
+}
+
+check_output() {
+  expected "$1" > "$work/expected"
+  cmp "$work/expected" "$work/out" || fail "output differs from table $1"
+}
+
+# Peak memory (KiB) of one run of the program on the given input producer.
+peak_memory() {
+  bash -c "$1" | /usr/bin/time -f %M -o "$work/peak" "$program" > "$work/out" ||
+    fail "exit status $?"
+  cat "$work/peak"
+}
+
+memory_stays_small() {
+  local baseline=0 run peak
+  for run in 1 2 3; do
+    peak=$(peak_memory "printf '450\n25\n'")
+    ((peak > baseline)) && baseline=$peak
+  done
+  peak=$(peak_memory "$1")
+  # Page-level noise only: an input-sized buffer would be 64 MiB.
+  ((peak <= baseline + 512)) ||
+    fail "peak memory ${peak} KiB against ${baseline} KiB for two short numbers"
+}
+
+case $case in
+  stdin_closed)     run "'$program' <&- > '$work/out'"; check_output table_nothing_read ;;
+  stdin_null)       run "'$program' < /dev/null > '$work/out'"; check_output table_nothing_read ;;
+  stdin_directory)  run "'$program' < / > '$work/out'"; check_output table_nothing_read ;;
+  stdout_full)      run "printf '450\n25\n' | '$program' > /dev/full" ;;
+  stdout_closed)    run "printf '450\n25\n' | '$program' >&-" ;;
+  stderr_closed)    run "printf '450\n25\n' | '$program' > '$work/out' 2>&-"; check_output table_450_25 ;;
+  slow_pipe)
+    # A number split across writes: the program waits and reads it whole.
+    run "{ printf 4; sleep 1; printf '50\n2'; sleep 1; printf '5\n'; } | '$program' > '$work/out'"
+    check_output table_450_25 ;;
+  blank_lines_64m)
+    memory_stays_small "head -c 64M /dev/zero | tr '\0' '\n'; printf '450\n25\n'"
+    check_output table_450_25 ;;
+  digits_64m)
+    # 349 digits make the voltage (1e348: infinity), the next 349 zeros the
+    # dissipation: 0 / infinity is 0.
+    memory_stays_small "printf 1; head -c 64M /dev/zero | tr '\0' '0'; printf '\n'"
+    check_output table_zero ;;
+  *) fail "no such case" ;;
+esac
