@@ -58,7 +58,8 @@ void run_console_dialogue(std::istream& input, std::ostream& output,
 
   CharacterSource source(input);
   const float plate_voltage = prompt_for(kVoltagePrompt, source, output);
-  const float plate_dissipation = prompt_for(kDissipationPrompt, source, output);
+  const float plate_dissipation =
+      prompt_for(kDissipationPrompt, source, output);
   const bias::BiasTable table =
       bias::compute_bias_table(plate_voltage, plate_dissipation);
 

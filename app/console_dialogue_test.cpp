@@ -40,8 +40,8 @@ class ConsoleDialogue : public ::testing::Test {
 std::string Table(const std::array<std::string, 10>& values) {
   std::string table = "Max. Plate Current (mA): " + values[0] + "\n\n\n";
   for (int k = 1; k < 10; ++k) {
-    table += "\t Current at " + std::to_string(k * 10) + "% (mA): " +
-             values[static_cast<std::size_t>(k)] + "\n";
+    table += "\t Current at " + std::to_string(k * 10) +
+             "% (mA): " + values[static_cast<std::size_t>(k)] + "\n";
   }
   return table + "\n\n";
 }
@@ -96,9 +96,9 @@ const PassCase kPasses[] = {
      {"0.0001", "1e-05", "2e-05", "3e-05", "4e-05", "5e-05", "6e-05", "7e-05",
       "8e-05", "9e-05"}},
     // Several empty lines before each number.
-    {"\n\n\n4.5e2\n\n\n+25.\n", {"55.5556", "5.55556", "11.1111", "16.6667",
-                                 "22.2222", "27.7778", "33.3333", "38.8889",
-                                 "44.4444", "50"}},
+    {"\n\n\n4.5e2\n\n\n+25.\n",
+     {"55.5556", "5.55556", "11.1111", "16.6667", "22.2222", "27.7778",
+      "33.3333", "38.8889", "44.4444", "50"}},
     {"0\n25\n", AllTen("Infinity")},
     {"0\n-25\n", AllTen("-Infinity")},
     {"450\n0\n", AllTen("0")},
@@ -106,11 +106,11 @@ const PassCase kPasses[] = {
     // Nothing read for a quantity: not-a-number throughout.
     {"", AllTen(kNaN)},
     {"\n\n", AllTen(kNaN)},
-    {"450", AllTen(kNaN)},          // the input ends after the first number
-    {"450V\n25\n", AllTen(kNaN)},   // the second read fails on the unit
-    {"1e\n25\n", AllTen(kNaN)},     // the second read fails on the e
-    {"0x10\n25\n", AllTen(kNaN)},   // the second read fails on x10
-    {"V\n25\n", AllTen(kNaN)},      // the first read fails, the second is skipped
+    {"450", AllTen(kNaN)},         // the input ends after the first number
+    {"450V\n25\n", AllTen(kNaN)},  // the second read fails on the unit
+    {"1e\n25\n", AllTen(kNaN)},    // the second read fails on the e
+    {"0x10\n25\n", AllTen(kNaN)},  // the second read fails on x10
+    {"V\n25\n", AllTen(kNaN)},  // the first read fails, the second is skipped
 };
 
 TEST_F(ConsoleDialogue, WritesTheTableForEachInput) {

@@ -34,8 +34,9 @@ bool magnitude_at_least_one(std::string_view text) {
   const std::string_view mantissa = text.substr(0, exponent_start);
   const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
   const std::size_t leading = mantissa.find_first_of("123456789");
-  long power = leading < point ? static_cast<long>(point - leading) - 1
-                               : static_cast<long>(point) - static_cast<long>(leading);
+  long power = leading < point
+                   ? static_cast<long>(point - leading) - 1
+                   : static_cast<long>(point) - static_cast<long>(leading);
   if (exponent_start != std::string_view::npos) {
     std::string_view exponent = text.substr(exponent_start + 1);
     const bool negative = exponent.front() == '-';
@@ -56,8 +57,10 @@ float convert(std::string_view text) {
   const bool negative = text.front() == '-';
   if (text.front() == '+') text.remove_prefix(1);  // from_chars takes no '+'
   double value = 0.0;
+  // cppcheck-suppress unusedVariable
   const X87DoublePrecision single_rounding;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto result =
+      std::from_chars(text.data(), text.data() + text.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
     // from_chars leaves the value alone beyond the double range: such a
     // number reads as infinity, one below it as zero, of its sign.

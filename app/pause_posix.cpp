@@ -20,7 +20,8 @@ constexpr std::string_view kPrompt = "Press any key to continue . . . ";
 
 // Signals that end the program by default while it waits; each of them must
 // leave the terminal as it found it.
-constexpr std::array<int, 4> kEndingSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+constexpr std::array<int, 4> kEndingSignals = {SIGHUP, SIGINT, SIGQUIT,
+                                               SIGTERM};
 
 termios saved_settings;
 
@@ -34,10 +35,10 @@ void write_out(std::string_view text) {
 }
 
 extern "C" void restore_terminal_and_end(int signal_number) {
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+  static_cast<void>(tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings));
   // The handler was reset to the default action on entry and the signal is
   // blocked until it returns; then the signal ends the process as usual.
-  raise(signal_number);
+  static_cast<void>(raise(signal_number));
 }
 
 // Installs the restoring handler for each ending signal that is not ignored,

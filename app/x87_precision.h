@@ -35,7 +35,9 @@ namespace app {
 
 class X87DoublePrecision {
  public:
-  X87DoublePrecision() {}  // NOLINT: user-provided, so that an unused guard draws no warning
+  // User-provided, so that a guard nobody reads draws no unused-variable
+  // warning.
+  X87DoublePrecision() {}  // NOLINT(modernize-use-equals-default)
 };
 
 }  // namespace app

@@ -6,7 +6,8 @@
 // Every intermediate result must be rounded to double before the next
 // operation; a wider evaluation format (x87) changes printed digits.
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
-#error "floating-point expressions must be evaluated in their own type (FLT_EVAL_METHOD 0)"
+// cppcheck-suppress preprocessorErrorDirective
+#error "expressions must be evaluated in their own type (FLT_EVAL_METHOD 0)"
 #endif
 
 namespace bias {

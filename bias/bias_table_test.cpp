@@ -12,6 +12,11 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr float kFloatInfinity = std::numeric_limits<float>::infinity();
 
+constexpr std::array<float, 9> AllNine(float fraction) {
+  return {fraction, fraction, fraction, fraction, fraction,
+          fraction, fraction, fraction, fraction};
+}
+
 struct TableCase {
   float plate_voltage;
   float plate_dissipation;
@@ -19,6 +24,7 @@ struct TableCase {
   std::array<float, 9> fractions;
 };
 
+// clang-format off
 const TableCase kTables[] = {
     // The worked example; fractions are the floats nearest the double products.
     {450, 25, 55.55555555555555,
@@ -39,7 +45,8 @@ const TableCase kTables[] = {
     {35, 537.15F, 15347.1435546875,
      {1534.71436F, 3069.42871F, 4604.14307F, 6138.85742F, 7673.57178F,
       9208.28613F, 10743, 12277.7148F, 13812.4297F}},
-    // Divided first: scaling the dissipation before dividing gives 55.5 at 30 %.
+    // Divided first: scaling the dissipation before dividing gives 55.5 at
+    // 30 %.
     {240, 44.4F, 185.00000635782879,
      {18.5F, 37, 55.5000038F, 74, 92.5F, 111.000008F, 129.5F, 148, 166.5F}},
     // Exact in single precision throughout.
@@ -50,23 +57,15 @@ const TableCase kTables[] = {
     {-300, 30, -100, {-10, -20, -30, -40, -50, -60, -70, -80, -90}},
     {-300, -30, 100, {10, 20, 30, 40, 50, 60, 70, 80, 90}},
     // No dissipation: zero, of the sign of the quotient.
-    {450, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
-    {-450, 0, -0.0, {-0.0F, -0.0F, -0.0F, -0.0F, -0.0F, -0.0F, -0.0F, -0.0F, -0.0F}},
+    {450, 0, 0, AllNine(0)},
+    {-450, 0, -0.0, AllNine(-0.0F)},
     // No voltage: infinity of the dissipation's sign.
-    {0, 25, kInfinity,
-     {kFloatInfinity, kFloatInfinity, kFloatInfinity, kFloatInfinity,
-      kFloatInfinity, kFloatInfinity, kFloatInfinity, kFloatInfinity,
-      kFloatInfinity}},
-    {0, -25, -kInfinity,
-     {-kFloatInfinity, -kFloatInfinity, -kFloatInfinity, -kFloatInfinity,
-      -kFloatInfinity, -kFloatInfinity, -kFloatInfinity, -kFloatInfinity,
-      -kFloatInfinity}},
+    {0, 25, kInfinity, AllNine(kFloatInfinity)},
+    {0, -25, -kInfinity, AllNine(-kFloatInfinity)},
     // A finite maximum whose fractions overflow single precision.
-    {1e-30F, 1e30F, 1.0000000118763894e+63,
-     {kFloatInfinity, kFloatInfinity, kFloatInfinity, kFloatInfinity,
-      kFloatInfinity, kFloatInfinity, kFloatInfinity, kFloatInfinity,
-      kFloatInfinity}},
+    {1e-30F, 1e30F, 1.0000000118763894e+63, AllNine(kFloatInfinity)},
 };
+// clang-format on
 
 TEST(BiasTable, ComputesMaximumAndFractionsExactly) {
   for (const TableCase& row : kTables) {

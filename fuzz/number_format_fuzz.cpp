@@ -10,7 +10,8 @@
 
 #include "app/number_format.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   if (size != sizeof(double)) return -1;
   double value = 0;
   std::memcpy(&value, data, sizeof value);
@@ -18,16 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string expected;
   if (std::isfinite(value)) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.6g", value);
+    static_cast<void>(std::snprintf(text, sizeof text, "%.6g", value));
     expected = text;
   } else {
     expected = std::signbit(value) ? "-" : "";
     expected += std::isinf(value) ? "Infinity" : "NaN";
   }
   if (app::format_number(value).view() != expected) {
-    std::fprintf(stderr, "%a printed as \"%.*s\", expected \"%s\"\n", value,
-                 static_cast<int>(app::format_number(value).view().size()),
-                 app::format_number(value).view().data(), expected.c_str());
+    static_cast<void>(std::fprintf(
+        stderr, "%a printed as \"%.*s\", expected \"%s\"\n", value,
+        static_cast<int>(app::format_number(value).view().size()),
+        app::format_number(value).view().data(), expected.c_str()));
     std::abort();
   }
   return 0;

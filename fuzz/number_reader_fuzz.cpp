@@ -17,7 +17,7 @@ namespace {
 
 void Check(bool condition, const char* what) {
   if (!condition) {
-    std::fprintf(stderr, "check failed: %s\n", what);
+    static_cast<void>(std::fprintf(stderr, "check failed: %s\n", what));
     std::abort();
   }
 }
@@ -28,7 +28,8 @@ bool IsSpace(char character) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   std::istringstream stream(input);
   app::CharacterSource source(stream);
@@ -36,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Where the source stands in the input: what the stream gave, less what
   // waits to be returned.
   const auto position = [&] {
-    const auto given = stream.rdbuf()->pubseekoff(0, std::ios_base::cur,
-                                                  std::ios_base::in);
+    const auto given =
+        stream.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
     return static_cast<std::size_t>(given) - source.returned_count();
   };
 
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<float> value = app::read_number(source);
     const std::size_t end = position();
     if (!was_good) {
-      Check(!value && end == start, "a read after a failed or ended one does nothing");
+      Check(!value && end == start,
+            "a read after a failed or ended one does nothing");
       continue;
     }
     std::size_t first = start;
@@ -64,8 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double reference = std::strtod(taken.c_str(), &parsed_end);
     Check(parsed_end == taken.c_str() + taken.size(),
           "the taken characters are one whole number");
-    const float expected = static_cast<float>(reference);
-    Check(std::memcmp(&expected, &*value, sizeof expected) == 0,
+    const auto expected = static_cast<float>(reference);
+    std::uint32_t expected_bits = 0;
+    std::uint32_t value_bits = 0;
+    std::memcpy(&expected_bits, &expected, sizeof expected);
+    std::memcpy(&value_bits, &*value, sizeof value_bits);
+    Check(expected_bits == value_bits,
           "the value is strtod of the taken text, narrowed to float");
   }
   return 0;

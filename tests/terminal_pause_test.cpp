@@ -2,17 +2,16 @@
 // pause takes one key without Enter, and the terminal is left as it was.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -34,12 +33,11 @@ class TerminalSession : public ::testing::Test {
     child_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
     ASSERT_GE(child_, 0) << std::strerror(errno);
     if (child_ == 0) {
-      const std::string emulator = EMULATOR_PATH;
-      if (emulator.empty()) {
+      const char* const emulator = EMULATOR_PATH;
+      if (*emulator == '\0') {
         execl(PROGRAM_PATH, PROGRAM_PATH, static_cast<char*>(nullptr));
       } else {
-        execl(emulator.c_str(), emulator.c_str(), PROGRAM_PATH,
-              static_cast<char*>(nullptr));
+        execl(emulator, emulator, PROGRAM_PATH, static_cast<char*>(nullptr));
       }
       _exit(127);
     }
@@ -105,7 +103,7 @@ class TerminalSession : public ::testing::Test {
     return true;
   }
 
-  void Type(const std::string& keys) {
+  void Type(const std::string& keys) const {
     ASSERT_EQ(write(terminal_, keys.data(), keys.size()),
               static_cast<ssize_t>(keys.size()));
   }
