@@ -1,12 +1,6 @@
-# 64-bit ARM Linux (Debian's g++-aarch64-linux-gnu), linked statically and
-# run under user-mode emulation (Debian's qemu-user-static).
-set(CMAKE_SYSTEM_NAME Linux)
+# 64-bit ARM Linux (Debian's g++-aarch64-linux-gnu), run under user-mode
+# emulation (Debian's qemu-user-static).
+set(cross_triple aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64-static)
