@@ -2,8 +2,11 @@
 
 namespace app {
 
-// Shows "Press any key to continue . . . " and waits for a key press, as the
-// Windows command interpreter's pause does; returns once a key came.
+// Writes "Press any key to continue . . . " and ends the line, as the Windows
+// command interpreter's pause does. In between, when standard input is a
+// terminal, it waits for one key pressed after the prompt appeared; with no
+// terminal (a pipe, a file, nothing) nobody can press a key, so it goes on at
+// once. On Windows the command interpreter's own pause does all of this.
 void pause_console();
 
 }  // namespace app

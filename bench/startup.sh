@@ -8,7 +8,9 @@
 # Wall time: the two are run alternately in batches, and the figure is the
 # median of the pairwise ratios (program batch / empty batch). Instructions:
 # valgrind's callgrind counts both, once each (the count is repeatable).
-# With --check, fails unless both ratios are at most 1.0.
+# With --check, fails unless the instruction ratio is at most 1.0: that
+# count is the same on a busy machine as on an idle one, while the wall-time
+# ratio moves by several per cent with the load, so it is only reported.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=${1:-$here/../build/release/valthorniquemar}
@@ -53,5 +55,6 @@ printf 'wall time, median of %d pairwise ratios (%d runs a batch): %.3f\n' "$pai
 printf 'instructions: %d against %d for the empty C program: ratio %.3f\n' "$ours_ir" "$empty_ir" "$ir"
 
 if [[ $check == --check ]]; then
-  (($(echo "$wall <= 1.0 && $ir <= 1.0" | bc -l))) || { echo "slower than an empty C program" >&2; exit 1; }
+  (($(echo "$ir <= 1.0" | bc -l))) ||
+    { echo "more instructions than an empty C program" >&2; exit 1; }
 fi

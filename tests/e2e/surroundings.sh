@@ -24,23 +24,48 @@ check_output() {
   cmp "$work/expected" "$work/out" || fail "output differs from table $1"
 }
 
-# Peak memory (KiB) of one run of the program on the given input producer.
-peak_memory() {
-  bash -c "$1" | /usr/bin/time -f %M -o "$work/peak" "$program" > "$work/out" ||
-    fail "exit status $?"
-  cat "$work/peak"
+# Runs the program on the output of an input producer (a command line),
+# measuring its peak memory in KiB into the variable peak. Only the
+# program's status counts: the producer may die of SIGPIPE once the program
+# stops reading.
+measure() {
+  bash -c "$1" | /usr/bin/time -f %M -o "$work/peak" "$program" > "$work/out"
+  local status=${PIPESTATUS[1]}
+  ((status == 0)) || fail "exit status $status from the program on: $1"
+  # time writes a line about a non-zero status first; the figure is last.
+  peak=$(tail -n 1 "$work/peak")
+  [[ $peak =~ ^[0-9]+$ ]] || fail "no peak memory figure in: $(cat "$work/peak")"
 }
 
 memory_stays_small() {
   local baseline=0 run peak
   for run in 1 2 3; do
-    peak=$(peak_memory "printf '450\n25\n'")
+    measure "printf '450\n25\n'"
     ((peak > baseline)) && baseline=$peak
   done
-  peak=$(peak_memory "$1")
+  measure "$1"
   # Page-level noise only: an input-sized buffer would be 64 MiB.
   ((peak <= baseline + 512)) ||
     fail "peak memory ${peak} KiB against ${baseline} KiB for two short numbers"
+}
+
+# The reader of standard output takes ten bytes and goes away before the
+# program has its input; every write after that fails, and the program goes
+# on to its end with status 0.
+broken_pipe() {
+  local gone=$work/reader_gone
+  {
+    while [[ ! -e $gone ]]; do sleep 0.05; done
+    printf '450\n25\n'
+  } | "$program" | {
+    head -c 10 > "$work/out"
+    exec 0<&-
+    touch "$gone"
+  }
+  local status=${PIPESTATUS[1]}
+  ((status == 0)) || fail "exit status $status with the reader gone"
+  expected table_450_25 | head -c 10 > "$work/expected"
+  cmp "$work/expected" "$work/out" || fail "the first ten bytes differ"
 }
 
 case $case in
@@ -49,6 +74,9 @@ case $case in
   stdin_directory)  run "'$program' < / > '$work/out'"; check_output table_nothing_read ;;
   stdout_full)      run "printf '450\n25\n' | '$program' > /dev/full" ;;
   stdout_closed)    run "printf '450\n25\n' | '$program' >&-" ;;
+  stdout_broken_pipe) export -f broken_pipe expected fail
+                    export program transcripts banner case work
+                    run broken_pipe ;;
   stderr_closed)    run "printf '450\n25\n' | '$program' > '$work/out' 2>&-"; check_output table_450_25 ;;
   slow_pipe)
     # A number split across writes: the program waits and reads it whole.
