@@ -258,7 +258,9 @@ TEST_F(TerminalSession, StopAndContinueDuringPause) {
     Report stopped{};
     ASSERT_TRUE(NextReport(stopped));
     ASSERT_EQ(stopped.kind, Report::kStopped);
-    EXPECT_EQ(stopped.value, SIGTSTP);
+    // A user-mode emulator carries out its guest's stop by stopping itself
+    // with SIGSTOP.
+    EXPECT_EQ(stopped.value, *EMULATOR_PATH == '\0' ? SIGTSTP : SIGSTOP);
     EXPECT_TRUE(SameSettings(Settings(), before))
         << "the shell gets the terminal as it was";
     kill(program_, SIGCONT);  // what fg does, the job being in front
