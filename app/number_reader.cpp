@@ -2,10 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
+
+#if VALTHORNIQUEMAR_HAS_FROM_CHARS_DOUBLE
 #include <charconv>
 #include <limits>
-#include <string_view>
 #include <system_error>
+#else
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#if !defined(__wasi__)
+#include <locale.h>
+#endif
+#endif
 
 #include "app/x87_precision.h"
 
@@ -26,6 +36,8 @@ bool is_point(int character) { return character == '.'; }
 bool is_exponent_mark(int character) {
   return character == 'e' || character == 'E';
 }
+
+#if VALTHORNIQUEMAR_HAS_FROM_CHARS_DOUBLE
 
 // Whether the number, known to be nonzero, is at least 1 in magnitude: the
 // power of ten of its leading digit plus its exponent is not negative.
@@ -71,6 +83,31 @@ float convert(std::string_view text) {
   }
   return static_cast<float>(value);
 }
+
+#else
+
+// This standard library has no from_chars for floating point (libc++ 14).
+// strtod of the C library rounds correctly as well (glibc, and musl, from
+// which WASI's C library comes) and gives infinity beyond the double range
+// and zero below it, of the number's sign. Only its locale's decimal point
+// could differ: the "C" locale makes it '.', and WASI's C library knows no
+// other locale. The text has the grammar checked above, so no hexadecimal,
+// infinity or nan reaches it.
+float convert(std::string_view text) {
+  std::array<char, kMaximumNumberLength + 1> terminated{};
+  std::memcpy(terminated.data(), text.data(), text.size());
+  // cppcheck-suppress unusedVariable
+  const X87DoublePrecision single_rounding;
+#if defined(__wasi__)
+  const double value = std::strtod(terminated.data(), nullptr);
+#else
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  const double value = strtod_l(terminated.data(), nullptr, c_locale);
+#endif
+  return static_cast<float>(value);
+}
+
+#endif
 
 }  // namespace
 
