@@ -1,0 +1,225 @@
+// The host that runs a WASI command in the page: its standard output and
+// error go to the terminal, its standard input is the terminal's line input,
+// and "/dev/tty" is the terminal's keyboard, one key at a time. Nothing else
+// exists for it: no files, no environment, no clock.
+//
+// A read that has to wait suspends the program (the module is asyncified:
+// its stack is saved into linear memory and restored later) until the
+// terminal has what it asked for; then the program carries on from inside
+// the same read.
+
+'use strict';
+
+class ProgramExit {
+  constructor(status) {
+    this.status = status;
+  }
+}
+
+class WasiHost {
+  static #SUCCESS = 0;
+  static #BADF = 8;
+  static #NOENT = 44;
+  static #NOSYS = 52;
+  static #SPIPE = 70;
+  static #FILETYPE_CHARACTER_DEVICE = 2;
+  static #FILETYPE_DIRECTORY = 3;
+  static #STDIN = 0;
+  static #DEV = 3; // the one preopened directory, "/dev"
+  static #TTY = 4; // "/dev/tty" while the program holds it open
+  static #REWINDING = 2;
+  static #UNWINDING = 1;
+
+  #terminal;
+  #instance = null;
+  #stackAt = 0; // asyncify's saved stack, one page of its own
+  #waiting = null; // what the suspended read waits for
+  #arrived = null; // what it gets once the program is resumed
+
+  constructor(terminal) {
+    this.#terminal = terminal;
+  }
+
+  // Runs the program to its end; resolves to its exit status.
+  async run(module, programName) {
+    this.#instance = await WebAssembly.instantiate(module, {
+      wasi_snapshot_preview1: this.#imports([programName]),
+    });
+    const exports = this.#instance.exports;
+    // The C library takes its heap from memory.grow as well, so it never
+    // touches a page grown before it starts.
+    this.#stackAt = exports.memory.grow(1) * 65536;
+    const header = new Uint32Array(exports.memory.buffer, this.#stackAt, 2);
+    header[1] = this.#stackAt + 65536;
+    let rewinding = false;
+    for (;;) {
+      let status = 0;
+      try {
+        if (rewinding) exports.asyncify_start_rewind(this.#stackAt);
+        exports._start();
+      } catch (error) {
+        if (!(error instanceof ProgramExit)) throw error;
+        status = error.status;
+      }
+      if (exports.asyncify_get_state() !== WasiHost.#UNWINDING) return status;
+      exports.asyncify_stop_unwind();
+      this.#arrived = await this.#waiting;
+      rewinding = true;
+    }
+  }
+
+  get #memory() {
+    return this.#instance.exports.memory.buffer;
+  }
+
+  // Calls read(), which gives bytes or a promise of them; a promise suspends
+  // the program, and the same call, made again as it resumes, takes them.
+  #blockingRead(iovs, iovsLength, readAt, read) {
+    const exports = this.#instance.exports;
+    let bytes;
+    if (exports.asyncify_get_state() === WasiHost.#REWINDING) {
+      exports.asyncify_stop_rewind();
+      bytes = this.#arrived;
+      this.#arrived = null;
+    } else {
+      const capacity = this.#capacity(iovs, iovsLength);
+      bytes = read(capacity);
+      if (bytes instanceof Promise) {
+        this.#waiting = bytes;
+        new Uint32Array(this.#memory, this.#stackAt, 1)[0] = this.#stackAt + 8;
+        exports.asyncify_start_unwind(this.#stackAt);
+        return 0;
+      }
+    }
+    this.#scatter(iovs, iovsLength, bytes);
+    new DataView(this.#memory).setUint32(readAt, bytes.length, true);
+    return WasiHost.#SUCCESS;
+  }
+
+  #capacity(iovs, iovsLength) {
+    const view = new DataView(this.#memory);
+    let total = 0;
+    for (let i = 0; i < iovsLength; ++i) total += view.getUint32(iovs + 8 * i + 4, true);
+    return total;
+  }
+
+  #scatter(iovs, iovsLength, bytes) {
+    const view = new DataView(this.#memory);
+    let done = 0;
+    for (let i = 0; i < iovsLength && done < bytes.length; ++i) {
+      const at = view.getUint32(iovs + 8 * i, true);
+      const length = Math.min(view.getUint32(iovs + 8 * i + 4, true), bytes.length - done);
+      new Uint8Array(this.#memory, at, length).set(bytes.subarray(done, done + length));
+      done += length;
+    }
+  }
+
+  #gather(iovs, iovsLength) {
+    const view = new DataView(this.#memory);
+    const parts = [];
+    for (let i = 0; i < iovsLength; ++i) {
+      const at = view.getUint32(iovs + 8 * i, true);
+      const length = view.getUint32(iovs + 8 * i + 4, true);
+      parts.push(new Uint8Array(this.#memory, at, length).slice());
+    }
+    return parts;
+  }
+
+  #imports(args) {
+    const encoder = new TextEncoder();
+    const argBytes = args.map((arg) => encoder.encode(`${arg}\0`));
+    const terminal = this.#terminal;
+    const view = () => new DataView(this.#memory);
+    const isTerminal = (fd) => fd <= 2 || fd === WasiHost.#TTY;
+    const imports = {
+      // The command line: the program's name alone.
+      args_sizes_get: (countAt, sizeAt) => {
+        view().setUint32(countAt, argBytes.length, true);
+        view().setUint32(sizeAt, argBytes.reduce((sum, a) => sum + a.length, 0), true);
+        return WasiHost.#SUCCESS;
+      },
+      args_get: (pointersAt, bufferAt) => {
+        for (const [i, arg] of argBytes.entries()) {
+          view().setUint32(pointersAt + 4 * i, bufferAt, true);
+          new Uint8Array(this.#memory, bufferAt, arg.length).set(arg);
+          bufferAt += arg.length;
+        }
+        return WasiHost.#SUCCESS;
+      },
+      // No environment.
+      environ_sizes_get: (countAt, sizeAt) => {
+        view().setUint32(countAt, 0, true);
+        view().setUint32(sizeAt, 0, true);
+        return WasiHost.#SUCCESS;
+      },
+      environ_get: () => WasiHost.#SUCCESS,
+
+      // The standard streams and "/dev/tty" are character devices.
+      fd_fdstat_get: (fd, statAt) => {
+        if (!isTerminal(fd) && fd !== WasiHost.#DEV) return WasiHost.#BADF;
+        const stat = view();
+        stat.setUint8(statAt, fd === WasiHost.#DEV
+          ? WasiHost.#FILETYPE_DIRECTORY : WasiHost.#FILETYPE_CHARACTER_DEVICE);
+        stat.setUint16(statAt + 2, 0, true);
+        stat.setBigUint64(statAt + 8, 0xffffffffffffffffn, true);
+        stat.setBigUint64(statAt + 16, 0xffffffffffffffffn, true);
+        return WasiHost.#SUCCESS;
+      },
+      fd_seek: (fd) => (isTerminal(fd) ? WasiHost.#SPIPE : WasiHost.#BADF),
+      fd_write: (fd, iovs, iovsLength, writtenAt) => {
+        if (fd !== 1 && fd !== 2) return WasiHost.#BADF;
+        let written = 0;
+        for (const part of this.#gather(iovs, iovsLength)) {
+          terminal.write(part);
+          written += part.length;
+        }
+        view().setUint32(writtenAt, written, true);
+        return WasiHost.#SUCCESS;
+      },
+      fd_read: (fd, iovs, iovsLength, readAt) => {
+        if (fd === WasiHost.#STDIN) {
+          return this.#blockingRead(iovs, iovsLength, readAt, (n) => terminal.readLine(n));
+        }
+        if (fd === WasiHost.#TTY) {
+          return this.#blockingRead(iovs, iovsLength, readAt, (n) => terminal.readKey(n));
+        }
+        return WasiHost.#BADF;
+      },
+
+      // "/dev" holds one device, "tty": the keyboard, key by key.
+      fd_prestat_get: (fd, prestatAt) => {
+        if (fd !== WasiHost.#DEV) return WasiHost.#BADF;
+        view().setUint8(prestatAt, 0);
+        view().setUint32(prestatAt + 4, 4, true);
+        return WasiHost.#SUCCESS;
+      },
+      fd_prestat_dir_name: (fd, pathAt, pathLength) => {
+        if (fd !== WasiHost.#DEV) return WasiHost.#BADF;
+        new Uint8Array(this.#memory, pathAt, pathLength).set(encoder.encode('/dev').subarray(0, pathLength));
+        return WasiHost.#SUCCESS;
+      },
+      path_open: (dirFd, dirFlags, pathAt, pathLength, oflags, rightsBase,
+        rightsInheriting, fdFlags, fdAt) => {
+        if (dirFd !== WasiHost.#DEV) return WasiHost.#BADF;
+        const name = new TextDecoder().decode(new Uint8Array(this.#memory, pathAt, pathLength));
+        if (name !== 'tty' || terminal.keysOpen) return WasiHost.#NOENT;
+        terminal.openKeys();
+        view().setUint32(fdAt, WasiHost.#TTY, true);
+        return WasiHost.#SUCCESS;
+      },
+      fd_close: (fd) => {
+        if (fd !== WasiHost.#TTY || !terminal.keysOpen) return WasiHost.#BADF;
+        terminal.closeKeys();
+        return WasiHost.#SUCCESS;
+      },
+
+      proc_exit: (status) => {
+        throw new ProgramExit(status);
+      },
+    };
+    // Anything else a WASI program may ask for is not there.
+    return new Proxy(imports, {
+      get: (target, name) => target[name] ?? (() => WasiHost.#NOSYS),
+    });
+  }
+}
