@@ -250,7 +250,7 @@ async function browserTests(browserName, [page, e2eDir, bannerFile, outputDir, .
 
     await check('copying the console gives its text with the tabs', async (tab) => {
       await load(tab, url);
-      await typeKeys(tab, [{ text: '640 81', end: 'enter' }]);
+      await typeKeys(tab, [{ text: '640', end: 'enter' }, { text: '81', end: 'enter' }]);
       await finish(tab);
       const selected = await tab.evaluate(() => {
         const range = document.createRange();
@@ -265,7 +265,7 @@ async function browserTests(browserName, [page, e2eDir, bannerFile, outputDir, .
       assert.ok(selected.includes('\n\t Current at 30% (mA): 37.9688\n'));
       fs.mkdirSync(outputDir, { recursive: true });
       await tab.evaluate(() => document.getSelection().removeAllRanges());
-      await tab.setViewport({ width: 720, height: 640 });
+      await tab.setViewport({ width: 600, height: 560 });
       await tab.screenshot({ path: path.join(outputDir, `session-${browserName}.png`) });
     });
 

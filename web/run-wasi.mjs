@@ -1,4 +1,4 @@
-#!/usr/bin/env -S node --disable-warning=ExperimentalWarning
+#!/usr/bin/env node
 // Runs a WASI command under node's WASI: its arguments, this process's
 // standard streams, and its exit status passed through.
 //
@@ -11,7 +11,15 @@
 
 import fs from 'node:fs';
 import path from 'node:path';
-import { WASI } from 'node:wasi';
+
+// node announces its WASI as experimental on standard error, which is the
+// program's own: that one notice is left out.
+const printWarning = process.listeners('warning');
+process.removeAllListeners('warning');
+process.on('warning', (warning) => {
+  if (warning.name !== 'ExperimentalWarning') printWarning.forEach((print) => print(warning));
+});
+const { WASI } = await import('node:wasi');
 
 const [program, ...programArguments] = process.argv.slice(2);
 const ERRNO_SUCCESS = 0;
