@@ -9,7 +9,6 @@
 #include <limits>
 #include <system_error>
 #else
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #if !defined(__wasi__)
@@ -91,8 +90,8 @@ float convert(std::string_view text) {
 // which WASI's C library comes) and gives infinity beyond the double range
 // and zero below it, of the number's sign. Only its locale's decimal point
 // could differ: the "C" locale makes it '.', and WASI's C library knows no
-// other locale. The text has the grammar checked above, so no hexadecimal,
-// infinity or nan reaches it.
+// other locale. read_number has checked the text's grammar, so no
+// hexadecimal, infinity or nan reaches it.
 float convert(std::string_view text) {
   std::array<char, kMaximumNumberLength + 1> terminated{};
   std::memcpy(terminated.data(), text.data(), text.size());

@@ -30,4 +30,8 @@ async function start() {
   await run();
 }
 
-start();
+start().catch((error) => {
+  const ending = document.getElementById('ending');
+  ending.textContent = `The program could not start: ${error.message}`;
+  ending.hidden = false;
+});

@@ -148,7 +148,8 @@ class Terminal {
   #keyDown(event) {
     if (event.isComposing || Terminal.#MODIFIERS.has(event.key)) return;
     if (this.#keysOpen) {
-      event.preventDefault();
+      // Any key will do; the browser's own shortcuts still work.
+      if (!event.ctrlKey && !event.metaKey && !/^F\d+$/.test(event.key)) event.preventDefault();
       this.#pressKey(event.key.length === 1 ? event.key : '\n');
     } else if (this.#onEnter) {
       if (event.key === 'Enter' && !event.repeat) {
