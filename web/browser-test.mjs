@@ -184,6 +184,15 @@ async function browserTests(browserName, [page, e2eDir, bannerFile, outputDir, .
       assert.equal(await tab.evaluate(() => document.activeElement.id), 'keyboard');
     });
 
+    await check('a tap on the console gives it the keys, as on a phone', async (tab) => {
+      await tab.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
+      await load(tab, url);
+      await tab.evaluate(() => document.activeElement.blur());
+      const box = await (await tab.$('#console')).boundingBox();
+      await tab.touchscreen.tap(box.x + box.width / 2, box.y + 20);
+      await tab.waitForFunction(() => document.activeElement.id === 'keyboard', WAIT);
+    });
+
     for (const transcript of transcripts) {
       const [input, table] = transcript.split('=');
       await check(`transcript ${input}`, async (tab) => {
