@@ -311,7 +311,7 @@ const median = (values) => {
 async function timing([page, outputDir]) {
   const url = copyPage(page);
   const browser = await launch('chromium');
-  const figures = { prompt: [], tableInConsole: [], tableFrame: [] };
+  const figures = { prompt: [], tableInConsole: [], tableAfterHandler: [], tableFrame: [] };
   try {
     const tab = await browser.newPage();
     await tab.evaluateOnNewDocument((prompt) => {
@@ -332,7 +332,10 @@ async function timing([page, outputDir]) {
         }
       }).observe(document, { subtree: true, childList: true, characterData: true });
       addEventListener('keydown', (event) => {
-        if (event.key === 'Enter' && window.timing.armed) window.timing.enter = event.timeStamp;
+        if (event.key === 'Enter' && window.timing.armed) {
+          window.timing.enter = event.timeStamp;
+          window.timing.handled = performance.now();
+        }
       }, true);
     }, VOLTAGE_PROMPT);
     for (let i = 0; i < 20; ++i) {
@@ -349,6 +352,7 @@ async function timing([page, outputDir]) {
       const t = await tab.evaluate(() => window.timing);
       figures.prompt.push(t.promptFrame);
       figures.tableInConsole.push(t.table - t.enter);
+      figures.tableAfterHandler.push(t.table - t.handled);
       figures.tableFrame.push(t.tableFrame - t.enter);
     }
   } finally {
@@ -357,7 +361,8 @@ async function timing([page, outputDir]) {
   const report = [
     `page size: ${fs.statSync(page).size} bytes`,
     `navigation start to voltage prompt shown, median of 20: ${median(figures.prompt).toFixed(1)} ms`,
-    `Enter to table in the console, median of 20: ${median(figures.tableInConsole).toFixed(2)} ms`,
+    `Enter to table in the console, median of 20: ${median(figures.tableInConsole).toFixed(2)} ms`
+      + ` (${median(figures.tableAfterHandler).toFixed(2)} ms of it after the page's key handler began)`,
     `Enter to the frame showing the table, median of 20: ${median(figures.tableFrame).toFixed(1)} ms`,
   ].join('\n');
   fs.mkdirSync(outputDir, { recursive: true });

@@ -6,7 +6,9 @@
 
 async function compileProgram() {
   const text = document.getElementById('program').textContent.trim();
-  const compressed = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  const binary = atob(text);
+  const compressed = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) compressed[i] = binary.charCodeAt(i);
   const stream = new Blob([compressed]).stream().pipeThrough(new DecompressionStream('gzip'));
   return WebAssembly.compile(await new Response(stream).arrayBuffer());
 }

@@ -32,6 +32,7 @@ class Terminal {
   #keyWanted = null;
   #keysOpen = false;
   #onEnter = null; // what Enter does once the program has ended
+  #scrollPending = false;
 
   constructor(log, keyboard) {
     this.#log = log;
@@ -72,7 +73,7 @@ class Terminal {
 
   write(bytes) {
     this.#output.appendData(this.#decoder.decode(bytes, { stream: true }));
-    this.#editing.scrollIntoView({ block: 'nearest' });
+    this.#scrollSoon();
   }
 
   // The next line handed over, at most capacity bytes of it (the rest stays
@@ -108,6 +109,17 @@ class Terminal {
     this.#setState('key');
     return new Promise((resolve) => {
       this.#keyWanted = { capacity, resolve };
+    });
+  }
+
+  // Keeps the cursor in view, once per frame rather than once per write:
+  // scrolling makes the browser lay the page out at once.
+  #scrollSoon() {
+    if (this.#scrollPending) return;
+    this.#scrollPending = true;
+    requestAnimationFrame(() => {
+      this.#scrollPending = false;
+      this.#editing.scrollIntoView({ block: 'nearest' });
     });
   }
 
@@ -183,7 +195,7 @@ class Terminal {
       text = this.#keyboard.value;
     }
     this.#editing.textContent = text;
-    this.#editing.scrollIntoView({ block: 'nearest' });
+    this.#scrollSoon();
   }
 
   #takeEdited() {
