@@ -14,10 +14,8 @@ set(CMAKE_EXECUTABLE_SUFFIX_CXX .wasm)
 # and threads the module stays small and imports only WASI.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--gc-sections")
-set(CMAKE_FIND_ROOT_PATH /usr/lib/wasm32-wasi /usr/include/wasm32-wasi)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# clang finds the WASI sysroot by itself: /usr/include/wasm32-wasi and
+# /usr/lib/wasm32-wasi.
 
 # node's WASI is the runtime of the tests.
 find_program(VALTHORNIQUEMAR_NODE node REQUIRED)
