@@ -1,53 +1,226 @@
 #!/usr/bin/env bash
-# The program as people install it: the release build installed into a
-# temporary prefix and run end to end, the .deb built, unpacked and run, and
-# (when the Windows build is there) the .zip built; each package's contents
-# listed and checked.
+# The release as people get it. ./make-release runs twice, from two clones
+# of the committed tree at different paths, with a different umask, time
+# zone and locale, and both runs must give the same bytes in every file.
+# Then each artifact is opened and its programs run end to end: every
+# tarball's static program (aarch64 and armhf under qemu), every .zip's .exe
+# under Wine, the amd64 .deb installed with apt (as root) and removed again,
+# the arm64 .deb's program under qemu; both .debs pass lintian --pedantic,
+# and the source tarball, without git, builds and passes the native suite.
+#
+# Needs build/release (for the banner of the default build settings), the
+# toolchains of every preset, Debian's packaging tools and the arm64 C and
+# C++ libraries (run-tests installs them when it runs as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-release=build/release
+repo=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The installed program on real input, byte for byte.
+banner=build/release/tests/e2e/banner.txt
+[[ -f $banner ]] || fail "no $banner: run cmake --workflow --preset release first"
+version=$(sed -n 's/^ *VERSION \([0-9][0-9.]*\)$/\1/p' CMakeLists.txt | head -n 1)
+revision=$(dpkg-parsechangelog -l debian/changelog -S Version)
+name=valthorniquemar-$version
+
+# PROGRAM run on a typed input through the given emulator (if any), its
+# standard output compared byte for byte with the transcript.
+#   run_transcript LF|CRLF PAUSE_TRANSCRIPT PROGRAM [EMULATOR…]
 run_transcript() {
-  cmake -D PROGRAM="$1" -D INPUT=tests/e2e/two_lines.in \
-    -D "EXPECTED_PARTS=$release/tests/e2e/banner.txt|tests/e2e/table_450_25.out|tests/e2e/pause_posix.txt" \
-    -D LINE_END=LF -D ACTUAL="$work/transcript" -P tests/e2e/run_transcript.cmake
+  local line_end=$1 pause=$2 program=$3
+  shift 3
+  local emulator
+  emulator=$(IFS=';' && echo "$*")
+  cmake -D PROGRAM="$program" -D "EMULATOR=$emulator" -D INPUT=tests/e2e/two_lines.in \
+    -D "EXPECTED_PARTS=$banner|tests/e2e/table_450_25.out|$pause" \
+    -D LINE_END="$line_end" -D ACTUAL="$work/transcript" -P tests/e2e/run_transcript.cmake ||
+    fail "$program does not run its transcript"
 }
 
-echo "== install into a temporary prefix"
-cmake --install "$release" --prefix "$work/prefix"
-program=$work/prefix/bin/valthorniquemar
-manual=$work/prefix/share/man/man1/valthorniquemar.1
-[[ -x $program ]] || fail "no bin/valthorniquemar"
-[[ -f $manual ]] || fail "no share/man/man1/valthorniquemar.1"
-file "$program" | grep -q "statically linked" || fail "the release program is not static"
-warnings=$(groff -man -ww -z "$manual" 2>&1)
-[[ -z $warnings ]] || fail "manual page warnings: $warnings"
-run_transcript "$program"
-
-echo "== .deb"
-(cd "$release" && cpack -G DEB >/dev/null)
-deb=$(ls "$release"/valthorniquemar_*.deb)
-dpkg-deb --contents "$deb" | tee "$work/deb-contents"
-for path in ./usr/bin/valthorniquemar ./usr/share/man/man1/valthorniquemar.1; do
-  grep -q " $path\$" "$work/deb-contents" || fail "$deb lacks $path"
+echo "== two runs of make-release give the same bytes"
+git clone -q --no-hardlinks "$repo" "$work/one/valthorniquemar"
+git clone -q --no-hardlinks "$repo" "$work/two/a/longer/path/elsewhere"
+for clone in "$work/one/valthorniquemar" "$work/two/a/longer/path/elsewhere"; do
+  git -C "$clone" checkout -q --detach "$(git rev-parse HEAD)"
 done
-dpkg-deb --field "$deb" Package Version Section Maintainer Description
-[[ $(dpkg-deb --field "$deb" Section) == electronics ]] || fail "wrong section"
-dpkg-deb --extract "$deb" "$work/deb"
-run_transcript "$work/deb/usr/bin/valthorniquemar"
+(cd "$work/one" && umask 022 && TZ=UTC LC_ALL=C valthorniquemar/make-release "$work/dist")
+(cd / && umask 077 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8 \
+  "$work/two/a/longer/path/elsewhere/make-release" "$work/two/out")
+dist=$work/dist
+diff <(cd "$dist" && find . | sort) <(cd "$work/two/out" && find . | sort) ||
+  fail "the two runs wrote different files"
+for file in "$dist"/*; do
+  cmp "$file" "$work/two/out/${file##*/}" || fail "${file##*/} differs between the runs"
+done
+(cd "$dist" && sha256sum --check --quiet SHA256SUMS) || fail "SHA256SUMS does not match"
 
-if [[ -f build/windows/valthorniquemar.exe ]]; then
-  echo "== Windows .zip"
-  (cd build/windows && cpack -G ZIP >/dev/null)
-  zip=$(ls build/windows/valthorniquemar-*-win64.zip)
-  unzip -l "$zip" | tee "$work/zip-contents"
-  for name in valthorniquemar.exe README.md; do
-    grep -q "/$name\$" "$work/zip-contents" || fail "$zip lacks $name"
+has_preset() { cmake --list-presets=configure | grep -q "^ *\"$1\""; }
+expected=("$name.tar.gz" "$name-linux-x86_64.tar.gz" SHA256SUMS
+  "valthorniquemar_${revision}_amd64.deb" "valthorniquemar_${revision}_arm64.deb")
+declare -A emulators=([x86_64]="" [i686]="" [aarch64]=qemu-aarch64-static [armhf]=qemu-arm-static)
+linux=(x86_64)
+for arch in i686 aarch64 armhf; do
+  has_preset "linux-$arch" && linux+=("$arch") && expected+=("$name-linux-$arch.tar.gz")
+done
+windows=()
+has_preset windows && windows+=(win64) && expected+=("$name-win64.zip")
+has_preset windows-x86 && windows+=(win32) && expected+=("$name-win32.zip")
+has_preset wasm && expected+=("$name.html")
+diff <(printf '%s\n' "${expected[@]}" | sort) <(find "$dist" -type f -printf '%f\n' | sort) ||
+  fail "make-release wrote other files than expected"
+ls -l "$dist"
+cat "$dist/SHA256SUMS"
+
+echo "== Linux tarballs"
+warnings=$(groff -man -ww -z doc/valthorniquemar.1 2>&1)
+[[ -z $warnings ]] || fail "manual page warnings: $warnings"
+for arch in "${linux[@]}"; do
+  tarball=$dist/$name-linux-$arch.tar.gz
+  folder=$name-linux-$arch
+  diff <(tar -tzf "$tarball") <(printf '%s\n' "$folder/" "$folder/"{LICENSE,README,valthorniquemar,valthorniquemar.1}) ||
+    fail "$tarball: not the four files in one folder"
+  tar -xzf "$tarball" -C "$work"
+  program=$work/$folder/valthorniquemar
+  file "$program" | grep -q "statically linked" || fail "$program is not static"
+  for pair in LICENSE=LICENSE README=doc/README.txt valthorniquemar.1=doc/valthorniquemar.1; do
+    cmp "$work/$folder/${pair%%=*}" "${pair#*=}" || fail "$tarball: ${pair%%=*} differs"
   done
+  # shellcheck disable=SC2086 # no emulator is no word
+  run_transcript LF tests/e2e/pause_posix.txt "$program" ${emulators[$arch]}
+  echo "$folder: static, transcript passed"
+done
+echo "-- start-up of the x86-64 static program"
+bench/startup.sh "$work/$name-linux-x86_64/valthorniquemar" --check
+
+if ((${#windows[@]})); then
+  echo "== Windows .zip files"
+  export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree=;mshtml='
+  wineboot --init </dev/null >/dev/null 2>&1 || fail "no Wine prefix"
+  declare -A objdumps=([win64]=x86_64-w64-mingw32-objdump [win32]=i686-w64-mingw32-objdump)
+  for flavour in "${windows[@]}"; do
+    zip=$dist/$name-$flavour.zip
+    folder=$name-$flavour
+    diff <(unzip -Z1 "$zip") <(printf '%s\n' "$folder/"{LICENSE.txt,README.txt,valthorniquemar.exe}) ||
+      fail "$zip: not the three files in one folder"
+    unzip -q "$zip" -d "$work"
+    for text in README.txt LICENSE.txt; do
+      ! grep -q $'[^\r]$' "$work/$folder/$text" || fail "$zip: $text has lines without CR LF"
+    done
+    cmp <(tr -d '\r' < "$work/$folder/README.txt") doc/README.txt || fail "$zip: README.txt differs"
+    exe=$work/$folder/valthorniquemar.exe
+    headers=$(${objdumps[$flavour]} -p "$exe")
+    imports=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" | sort -u | tr '\n' ' ')
+    [[ $imports =~ ^((KERNEL32|msvcrt|ADVAPI32|USER32|api-ms-win-[a-z0-9-]+)\.dll\ )+$ ]] ||
+      fail "$exe imports more than Windows' own DLLs: $imports"
+    grep -q '^Time/Date.*1970$' <<<"$headers" || fail "$exe carries a link time"
+    ! grep -q 'Time: [0-9a-f]*[1-9a-f]' <<<"$headers" || fail "$exe: resources carry a time"
+    # Resource types: 3 icon, 14 icon group, 16 version, 24 manifest.
+    for type in 000003 00000e 000010 000018; do
+      grep -q "^0[0-9a-f]*   Entry: ID: 0x$type," <<<"$headers" || fail "$exe lacks resource type 0x$type"
+    done
+    strings -el "$exe" > "$work/resource-strings"
+    for pair in "ProductName=VALTHORNIQUEMAR" "FileVersion=1.0.0.0" "ProductVersion=1.0.0.0" \
+      "OriginalFilename=valthorniquemar.exe" "InternalName=valthorniquemar" \
+      "LegalCopyright=Copyright (c) 2026 The VALTHORNIQUEMAR developers. MIT licence."; do
+      [[ $(grep -x -A1 -- "${pair%%=*}" "$work/resource-strings" | sed -n 2p) == "${pair#*=}" ]] ||
+        fail "$exe: version resource lacks $pair"
+    done
+    manifest=$(strings "$exe")
+    for needed in 'level="asInvoker"' 35138b9a-5d96-4fbd-8e2d-a2440225f93a \
+      4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 1f676c76-80e1-4239-95bb-83d0f6d0da78 \
+      8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
+      grep -qF "$needed" <<<"$manifest" || fail "$exe: manifest lacks $needed"
+    done
+    run_transcript CRLF tests/e2e/pause_wine.txt "$exe" wine
+    echo "$folder: imports $imports; version, manifest and icon in place; transcript passed"
+  done
+  wineserver -k || true
 fi
+
+if [[ -f $dist/$name.html ]]; then
+  echo "== web page"
+  grep -qi '<html' "$dist/$name.html" || fail "$name.html is not a web page"
+fi
+
+echo "== Debian packages"
+lintian --pedantic "$dist"/*.deb 2>&1 | tee "$work/lintian" | grep -v '^running with root'
+! grep -q '^[EW]:' "$work/lintian" || fail "lintian reports errors or warnings"
+for arch in amd64 arm64; do
+  deb=$dist/valthorniquemar_${revision}_$arch.deb
+  dpkg-deb --contents "$deb" | awk '{print $NF}' > "$work/contents"
+  for path in ./usr/bin/valthorniquemar ./usr/share/man/man1/valthorniquemar.1.gz \
+    ./usr/share/doc/valthorniquemar/copyright ./usr/share/doc/valthorniquemar/changelog.Debian.gz; do
+    grep -qx -- "$path" "$work/contents" || fail "$deb lacks $path"
+  done
+  dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx ./md5sums || fail "$deb has no md5sums"
+  depends=$(dpkg-deb --field "$deb" Depends)
+  [[ $depends == *libc6* && $depends == *libstdc++6* && $depends != *-cross* ]] ||
+    fail "$deb: Depends is $depends"
+  rm -rf "$work/deb-$arch"
+  dpkg-deb --extract "$deb" "$work/deb-$arch"
+  program=$work/deb-$arch/usr/bin/valthorniquemar
+  file "$program" | grep -q "dynamically linked" || fail "$deb: the program is not dynamic"
+  head -c 200 "$work/deb-$arch/usr/share/doc/valthorniquemar/copyright" |
+    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "$deb: copyright is not machine-readable"
+  echo "$deb: Depends: $depends"
+done
+run_transcript LF tests/e2e/pause_posix.txt "$work/deb-arm64/usr/bin/valthorniquemar" \
+  qemu-aarch64-static -L /
+echo "arm64 program under qemu: transcript passed"
+
+# The flags the package was built with, given to an empty C program: what
+# hardening-check says of a program with nothing to protect.
+# shellcheck disable=SC2016 # make expands it
+append=$(make -s -f debian/rules --eval 'print-append: ; @echo $(DEB_CXXFLAGS_MAINT_APPEND)' print-append)
+flags=$(
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_APPEND="$append"
+  echo "$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get LDFLAGS)"
+)
+echo 'int main(void) { return 0; }' > "$work/empty.c"
+# shellcheck disable=SC2086 # flags are words
+cc $flags "$work/empty.c" -o "$work/empty"
+echo "empty C program built with: $flags"
+
+hardening() {
+  hardening-check "$1" | tee "$work/hardening" || true
+  for feature in "Position Independent Executable" "Stack protected" \
+    "Read-only relocations" "Immediate binding"; do
+    grep -q "^ $feature: yes" "$work/hardening" || fail "$1: $feature is not yes"
+  done
+}
+installed=/usr/bin/valthorniquemar
+if [[ $(id -u) == 0 ]]; then
+  echo "-- installing the amd64 package with apt"
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+    --no-install-recommends "$dist/valthorniquemar_${revision}_amd64.deb" >/dev/null
+  run_transcript LF tests/e2e/pause_posix.txt "$installed"
+  echo "installed $installed: transcript passed"
+else
+  echo "-- not root: the amd64 package's program is run unpacked, not installed"
+  installed=$work/deb-amd64/usr/bin/valthorniquemar
+  run_transcript LF tests/e2e/pause_posix.txt "$installed"
+fi
+hardening "$installed"
+hardening-check "$work/empty" || true
+echo "-- start-up of the packaged (dynamic) program, for the record"
+bench/startup.sh "$installed"
+if [[ $(id -u) == 0 ]]; then
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 remove --purge -y -qq \
+    valthorniquemar >/dev/null
+  [[ ! -e /usr/bin/valthorniquemar ]] || fail "the package's program is still installed"
+  echo "removed the package again"
+fi
+
+echo "== the source tarball, without git, builds and passes the native suite"
+mkdir "$work/source-check"
+tar -xzf "$dist/$name.tar.gz" -C "$work/source-check"
+[[ $(ls "$work/source-check") == "$name" ]] || fail "the source tarball has more than one top folder"
+[[ ! -e $work/source-check/$name/.git ]] || fail "the source tarball holds .git"
+(cd "$work/source-check/$name" && GIT_CEILING_DIRECTORIES=$work cmake --workflow --preset native >"$work/source-log" 2>&1) ||
+  { tail -n 40 "$work/source-log"; fail "the source tarball does not build or pass its suite"; }
+tail -n 3 "$work/source-log"
+
 echo "Release checks passed."
