@@ -134,7 +134,7 @@ if ((${#windows[@]})); then
       grep -qF "$needed" <<<"$manifest" || fail "$exe: manifest lacks $needed"
     done
     run_transcript CRLF tests/e2e/pause_wine.txt "$exe" wine
-    echo "$folder: imports $imports; version, manifest and icon in place; transcript passed"
+    echo "$folder: imports ${imports% }; version, manifest and icon in place; transcript passed"
   done
   wineserver -k || true
 fi
