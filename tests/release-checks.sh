@@ -145,7 +145,8 @@ if [[ -f $dist/$name.html ]]; then
 fi
 
 echo "== Debian packages"
-lintian --pedantic "$dist"/*.deb 2>&1 | tee "$work/lintian" | grep -v '^running with root'
+lintian --pedantic --show-overrides "$dist"/*.deb > "$work/lintian" 2>&1 || true
+grep -v '^running with root' "$work/lintian" || echo "lintian --pedantic: nothing to report"
 ! grep -q '^[EW]:' "$work/lintian" || fail "lintian reports errors or warnings"
 for arch in amd64 arm64; do
   deb=$dist/valthorniquemar_${revision}_$arch.deb
