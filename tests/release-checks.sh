@@ -51,9 +51,11 @@ done
 dist=$work/dist
 diff <(cd "$dist" && find . | sort) <(cd "$work/two/out" && find . | sort) ||
   fail "the two runs wrote different files"
+differing=()
 for file in "$dist"/*; do
-  cmp "$file" "$work/two/out/${file##*/}" || fail "${file##*/} differs between the runs"
+  cmp -s "$file" "$work/two/out/${file##*/}" || differing+=("${file##*/}")
 done
+((${#differing[@]} == 0)) || fail "different bytes from the two runs in: ${differing[*]}"
 (cd "$dist" && sha256sum --check --quiet SHA256SUMS) || fail "SHA256SUMS does not match"
 
 has_preset() { cmake --list-presets=configure | grep -q "^ *\"$1\""; }
