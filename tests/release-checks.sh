@@ -15,7 +15,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+installed_package=
+cleanup() {
+  # A failed check does not leave the package on the machine.
+  if [[ -n $installed_package ]]; then
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 remove --purge -y -qq \
+      valthorniquemar >/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -197,6 +206,10 @@ hardening() {
 installed=/usr/bin/valthorniquemar
 if [[ $(id -u) == 0 ]]; then
   echo "-- installing the amd64 package with apt"
+  # Whatever was installed before goes first, so that this package is the one run.
+  installed_package=yes
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 remove --purge -y -qq \
+    valthorniquemar >/dev/null 2>&1 || true
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
     --no-install-recommends "$dist/valthorniquemar_${revision}_amd64.deb" >/dev/null
   run_transcript LF tests/e2e/pause_posix.txt "$installed"
@@ -213,6 +226,7 @@ bench/startup.sh "$installed"
 if [[ $(id -u) == 0 ]]; then
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 remove --purge -y -qq \
     valthorniquemar >/dev/null
+  installed_package=
   [[ ! -e /usr/bin/valthorniquemar ]] || fail "the package's program is still installed"
   echo "removed the package again"
 fi
