@@ -153,6 +153,7 @@ fi
 if [[ -f $dist/$name.html ]]; then
   echo "== web page"
   grep -qi '<html' "$dist/$name.html" || fail "$name.html is not a web page"
+  grep -qF "$(sed -n 5p LICENSE)" "$dist/$name.html" || fail "$name.html lacks the licence"
 fi
 
 echo "== Debian packages"

@@ -1,6 +1,6 @@
-# Writes PAGE from TEMPLATE with STYLE, the SCRIPTS joined into one, and
-# PROGRAM gzip-compressed in base64; the Content-Security-Policy names the
-# style and the script by their SHA-256.
+# Writes PAGE from TEMPLATE with STYLE, the SCRIPTS joined into one,
+# PROGRAM gzip-compressed in base64, and the LICENSE in a comment; the
+# Content-Security-Policy names the style and the script by their SHA-256.
 
 # 'sha256-...' of text, as the policy names it.
 function(policy_hash text result)
@@ -26,5 +26,8 @@ policy_hash("${SCRIPT}" SCRIPT_HASH)
 execute_process(COMMAND gzip -9nc ${PROGRAM}
   COMMAND basenc --base64 -w0
   OUTPUT_VARIABLE PROGRAM COMMAND_ERROR_IS_FATAL ANY)
+
+file(READ ${LICENSE} LICENSE)
+string(STRIP "${LICENSE}" LICENSE)
 
 configure_file(${TEMPLATE} ${PAGE} @ONLY)
