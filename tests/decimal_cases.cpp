@@ -135,9 +135,11 @@ Decimal double_rounding_trap(SplitMix64& random) {
     const auto below = static_cast<unsigned>(length - 53);
     const std::uint64_t half = std::uint64_t{1} << (below - 1U);
     const auto offset = 1U + random.below(std::uint64_t{1} << (below - 12U));
-    // Above: the double above the float midpoint is right, the midpoint
-    // (even) comes out, and the tie goes down to the even float. Below: the
-    // double under the midpoint is right, and the tie goes up to an odd one.
+    // Above: the double above the float midpoint is right (it rounds up),
+    // the midpoint comes out (it is the even one of the two doubles), and
+    // its tie goes down to the even float. Below: the double under the
+    // midpoint is right (it rounds down to an odd float), and the tie goes up
+    // to the even float.
     const bool above = random.below(2) == 0;
     const std::uint64_t significand_bits =
         above ? std::uint64_t{1} << 28U : (std::uint64_t{3} << 28U) - 1U;
