@@ -1,4 +1,4 @@
-// Reads over a million decimal texts that are hard to convert through the
+// Reads 1.3 million decimal texts that are hard to convert through the
 // program's own number reader, formats each float as the table prints it,
 // and compares one digest of all of it with the digest recorded in
 // tests/conversion_same_bits_digest.h. Every platform must give the same
@@ -125,7 +125,9 @@ int main(int argc, char** argv) {
             value && source.peek() == '\n' && source.returned_count() == 0;
         line.pop_back();
         if (!whole) {
-          if (tally.unread++ < 10) report("not read whole", line, 0.0F);
+          if (tally.unread++ < 10) {
+            std::printf("not read whole: \"%s\"\n", line.c_str());
+          }
           return;
         }
         const std::uint32_t bits = bits_of(*value);
