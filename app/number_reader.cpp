@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 #else
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #if !defined(__wasi__)
@@ -88,9 +89,11 @@ float convert(std::string_view text) {
 // This standard library has no from_chars for floating point (libc++ 14).
 // strtod of the C library rounds correctly as well (glibc, and musl, from
 // which WASI's C library comes) and gives infinity beyond the double range
-// and zero below it, of the number's sign. Only its locale's decimal point
-// could differ: the "C" locale makes it '.', and WASI's C library knows no
-// other locale. read_number has checked the text's grammar, so no
+// and zero below it. musl's drops the sign of some negative numbers at the
+// bottom of the subnormals, so the text's own sign is put on the result (a
+// number always has its text's sign). Only its locale's decimal point could
+// differ: the "C" locale makes it '.', and WASI's C library knows no other
+// locale. read_number has checked the text's grammar, so no
 // hexadecimal, infinity or nan reaches it.
 float convert(std::string_view text) {
   std::array<char, kMaximumNumberLength + 1> terminated{};
@@ -103,7 +106,8 @@ float convert(std::string_view text) {
   static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
   const double value = strtod_l(terminated.data(), nullptr, c_locale);
 #endif
-  return static_cast<float>(value);
+  const double sign = text.front() == '-' ? -1.0 : 1.0;
+  return static_cast<float>(std::copysign(value, sign));
 }
 
 #endif

@@ -87,6 +87,10 @@ const ReadCase kReads[] = {
     {"-1e400", -kInfinity, false, true, ""},
     {"1e-400", 0.0F, false, true, ""},
     {"-1e-400", -0.0F, false, true, ""},
+    // Just above half the smallest double: the smallest double of its sign,
+    // which narrows to a zero of that sign.
+    {"-2.4703282292062327208828439643411068618252990130716238221279284126e-324",
+     -0.0F, false, true, ""},
     {"100e307", kInfinity, false, true, ""},
     {"1000e-330", 0.0F, false, true, ""},
     {"0.001e-322", 0.0F, false, true, ""},
