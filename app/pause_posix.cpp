@@ -16,7 +16,7 @@
 //
 // While it waits the terminal is in single-key mode, and every way out of
 // the wait gives the terminal its settings back: the key itself, a signal
-// that ends the program (hang-up, Ctrl-C, Ctrl-\, kill), and Ctrl-Z, after
+// that ends the program (hang-up, Ctrl-C, Ctrl-\, SIGTERM), and Ctrl-Z, after
 // which the shell gets the terminal as it was and, when the program is
 // continued, the wait takes single-key mode again.
 
@@ -61,11 +61,10 @@ constexpr std::array<Handling, 6> kHandlings = {{
     {SIGHUP, restore_terminal_and_default, kOnce},   // the terminal went away
     {SIGINT, restore_terminal_and_default, kOnce},   // Ctrl-C
     {SIGQUIT, restore_terminal_and_default, kOnce},  // Ctrl-backslash
-    {SIGTERM, restore_terminal_and_default, kOnce},  // kill
+    {SIGTERM, restore_terminal_and_default, kOnce},  // kill's default signal
     {SIGTSTP, restore_terminal_and_default, kOnce},  // Ctrl-Z
     {SIGCONT, resume_single_key_mode, 0},            // fg or bg after a stop
 }};
-constexpr std::size_t kStopHandling = 4;
 
 void install(const Handling& handling) {
   struct sigaction action = {};
@@ -75,21 +74,31 @@ void install(const Handling& handling) {
   sigaction(handling.signal_number, &action, nullptr);
 }
 
+// Set when Ctrl-Z stopped the program with the terminal given back, so that
+// only that stop's continue takes single-key mode again (a stray SIGCONT
+// must not drop a key already typed).
+volatile std::sig_atomic_t stopped_from_the_wait = 0;
+
 // Gives the terminal back, then lets the signal do what it does by default:
 // end the program or, for Ctrl-Z, stop it. The signal raised again is held
 // until the handler returns; errno is kept for the code it interrupted.
 extern "C" void restore_terminal_and_default(int signal_number) {
   const int saved_errno = errno;
   static_cast<void>(tcsetattr(STDIN_FILENO, TCSANOW, &line_settings));
+  if (signal_number == SIGTSTP) stopped_from_the_wait = 1;
   static_cast<void>(raise(signal_number));
   errno = saved_errno;
 }
 
-// Continued after a stop: single-key mode again, and the next Ctrl-Z handled
-// as the first.
+// Continued after that stop: single-key mode again, and the next Ctrl-Z
+// handled as the first.
 extern "C" void resume_single_key_mode(int /*signal_number*/) {
+  if (stopped_from_the_wait == 0) return;
+  stopped_from_the_wait = 0;
   const int saved_errno = errno;
-  install(kHandlings[kStopHandling]);
+  for (const Handling& handling : kHandlings) {
+    if (handling.signal_number == SIGTSTP) install(handling);
+  }
   static_cast<void>(enter_single_key_mode());
   errno = saved_errno;
 }

@@ -181,10 +181,14 @@ class TerminalSession : public ::testing::Test {
     return true;
   }
 
-  // Still waiting after a while: it did not take a key it should not have.
+  // Still waiting after a while, in single-key mode: it did not take a key
+  // it should not have. A program that took one ends within this time
+  // natively; under an emulator it is given longer.
   bool StillWaits() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return !ReportWaiting();
+    const bool emulated = *EMULATOR_PATH != '\0';
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(emulated ? 1500 : 300));
+    return !ReportWaiting() && (Settings().c_lflag & (ICANON | ECHO)) == 0;
   }
 
   // The program's wait status, once it has ended.

@@ -208,7 +208,11 @@ async function browserTests(browserName, [page, e2eDir, bannerFile, outputDir, .
       await load(tab, url);
       await tab.keyboard.type('4509');
       await tab.keyboard.press('Backspace');
-      assert.equal(await consoleText(tab), `${banner}${VOLTAGE_PROMPT}450`);
+      const erased = `${banner}${VOLTAGE_PROMPT}450`;
+      await tab.waitForFunction(
+        (text) => document.getElementById('console').textContent === text, WAIT, erased)
+        .catch(() => {});
+      assert.equal(await consoleText(tab), erased);
       await tab.keyboard.press('Enter');
       await waitForState(tab, 'reading');
       await tab.keyboard.type('2x');

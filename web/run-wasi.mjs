@@ -7,10 +7,13 @@
 // When standard input is a terminal the program also finds "/dev/tty": while
 // it holds that open the terminal is in raw mode, what was typed before the
 // opening is dropped, and each read returns one key, unechoed, the way the
-// program's pause wants it. Without a terminal there is no "/dev/tty".
+// program's pause wants it (Ctrl-C then counts as a key: node's raw mode
+// turns the terminal's signals off). Without a terminal there is no
+// "/dev/tty".
 
 import fs from 'node:fs';
 import path from 'node:path';
+import tty from 'node:tty';
 
 // node announces its WASI as experimental on standard error, which is the
 // program's own: that one notice is left out.
@@ -26,7 +29,9 @@ const ERRNO_SUCCESS = 0;
 const ERRNO_BADF = 8;
 const ERRNO_NOENT = 44;
 
-const terminal = process.stdin.isTTY;
+// Asked of the descriptor, not of process.stdin: making that stream would
+// switch standard input to non-blocking, and the program's reads would fail.
+const terminal = tty.isatty(0);
 const wasi = new WASI({
   version: 'preview1',
   args: [path.basename(program), ...programArguments],
@@ -42,6 +47,7 @@ if (terminal) {
   const keyDescriptor = 0x7fff0000;
   let memory = null;
   let keys = -1; // this process's own descriptor for the terminal
+  let keysStream = null; // only for its raw mode; never read as a stream
   const pauseBriefly = new Int32Array(new SharedArrayBuffer(4));
 
   const readKey = (buffer) => {
@@ -60,8 +66,9 @@ if (terminal) {
     const name = Buffer.from(memory.buffer, pathAt, pathLength).toString();
     if (dir !== devDescriptor) return path_open(dir, dirFlags, pathAt, pathLength, ...rest);
     if (name !== 'tty' || keys >= 0) return ERRNO_NOENT;
-    process.stdin.setRawMode(true);
     keys = fs.openSync('/dev/tty', fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
+    keysStream = new tty.ReadStream(keys);
+    keysStream.setRawMode(true);
     // Drop the type-ahead: only a key pressed from now on counts.
     const scrap = Buffer.alloc(256);
     try {
@@ -87,9 +94,10 @@ if (terminal) {
   system.fd_close = (fd) => {
     if (fd !== keyDescriptor) return fd_close(fd);
     if (keys < 0) return ERRNO_BADF;
-    fs.closeSync(keys);
+    keysStream.setRawMode(false);
+    keysStream.destroy(); // closes keys
+    keysStream = null;
     keys = -1;
-    process.stdin.setRawMode(false);
     return ERRNO_SUCCESS;
   };
   imports.setMemory = (instanceMemory) => { memory = instanceMemory; };
@@ -99,4 +107,3 @@ const module = await WebAssembly.compile(fs.readFileSync(program));
 const instance = await WebAssembly.instantiate(module, imports);
 imports.setMemory?.(instance.exports.memory);
 process.exitCode = wasi.start(instance);
-if (terminal) process.stdin.destroy();
