@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/direct_output.h"
 #include "app/pause.h"
 
 // The pause of the Windows command interpreter, without a shell: the prompt,
@@ -28,15 +29,6 @@ constexpr std::string_view kPrompt = "Press any key to continue . . . ";
 // The terminal as the pause found it, and as the pause wants it.
 termios line_settings;
 termios single_key_settings;
-
-void write_out(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 // Single-key mode; TCSAFLUSH drops whatever was typed before, so that only a
 // key pressed after the prompt ends the pause.
@@ -174,11 +166,11 @@ void wait_for_key() {
 }  // namespace
 
 void pause_console() {
-  write_out(kPrompt);
+  write_direct(kPrompt);
   if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &line_settings) == 0) {
     wait_for_key();
   }
-  write_out("\n");
+  write_direct("\n");
 }
 
 }  // namespace app

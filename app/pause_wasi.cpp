@@ -2,9 +2,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <string_view>
 
+#include "app/direct_output.h"
 #include "app/pause.h"
 
 // The pause of the Windows command interpreter on a WASI host: the prompt,
@@ -20,19 +20,10 @@ namespace {
 
 constexpr std::string_view kPrompt = "Press any key to continue . . . ";
 
-void write_out(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 }  // namespace
 
 void pause_console() {
-  write_out(kPrompt);
+  write_direct(kPrompt);
   const int terminal = ::open("/dev/tty", O_RDONLY);
   if (terminal >= 0) {
     char key = 0;
@@ -40,7 +31,7 @@ void pause_console() {
     }
     ::close(terminal);
   }
-  write_out("\n");
+  write_direct("\n");
 }
 
 }  // namespace app
