@@ -1,7 +1,7 @@
 # WebAssembly for WASI (wasm32-wasi) with Debian's clang 14, its WASI C
 # library (wasi-libc), libc++ and libc++abi for wasm32 and lld. The program is
 # a WASI command, valthorniquemar.wasm; tests run it under node's WASI (see
-# web/run-wasi.mjs).
+# cmake/run-wasi.mjs).
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 set(WASI TRUE)
@@ -19,4 +19,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--gc-sections")
 
 # node's WASI is the runtime of the tests.
 find_program(VALTHORNIQUEMAR_NODE node REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../web/run-wasi.mjs)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-wasi.mjs)

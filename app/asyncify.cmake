@@ -1,4 +1,4 @@
-# Included from app/: the program as the page runs it.
+# The program as the page runs it.
 #
 # Asyncify lets the page's host suspend the program while it waits for the
 # keyboard and resume it when a line or key comes: only reads can wait. The
