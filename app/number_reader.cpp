@@ -12,9 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#if !defined(__wasi__)
-#include <locale.h>
-#endif
 #endif
 
 #include "app/x87_precision.h"
@@ -86,26 +83,22 @@ float convert(std::string_view text) {
 
 #else
 
-// This standard library has no from_chars for floating point (libc++ 14).
-// strtod of the C library rounds correctly as well (glibc, and musl, from
+// This standard library has no from_chars for floating point (libc++ 14,
+// and the libc++ of macOS and FreeBSD). strtod of the C library rounds
+// correctly as well (glibc, the BSD and macOS C libraries, and musl, from
 // which WASI's C library comes) and gives infinity beyond the double range
 // and zero below it. musl's drops the sign of some negative numbers at the
 // bottom of the subnormals, so the text's own sign is put on the result (a
-// number always has its text's sign). Only its locale's decimal point could
-// differ: the "C" locale makes it '.', and WASI's C library knows no other
-// locale. read_number has checked the text's grammar, so no
+// number always has its text's sign). Only the locale's decimal point could
+// differ, and the program never sets a locale: it runs in the "C" locale,
+// whose point is '.'. read_number has checked the text's grammar, so no
 // hexadecimal, infinity or nan reaches it.
 float convert(std::string_view text) {
   std::array<char, kMaximumNumberLength + 1> terminated{};
   std::memcpy(terminated.data(), text.data(), text.size());
   // cppcheck-suppress unusedVariable
   const X87DoublePrecision single_rounding;
-#if defined(__wasi__)
   const double value = std::strtod(terminated.data(), nullptr);
-#else
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  const double value = strtod_l(terminated.data(), nullptr, c_locale);
-#endif
   const double sign = text.front() == '-' ? -1.0 : 1.0;
   return static_cast<float>(std::copysign(value, sign));
 }
@@ -119,11 +112,8 @@ std::optional<float> read_number(CharacterSource& source) {
   if (!stream.good()) return std::nullopt;
   if (std::ostream* prompt = stream.tie()) prompt->flush();
 
+  // Input that ends here leaves no digit, and the read fails below.
   while (is_space(source.peek())) source.take();
-  if (stream.eof()) {
-    stream.setstate(std::ios_base::failbit);
-    return std::nullopt;
-  }
 
   std::array<char, kMaximumNumberLength> text{};
   std::size_t length = 0;
