@@ -19,12 +19,11 @@
 // the wait gives the terminal its settings back: the key itself, a signal
 // that ends the program (hang-up, Ctrl-C, Ctrl-\, SIGTERM), and Ctrl-Z, after
 // which the shell gets the terminal as it was and, when the program is
-// continued, the wait takes single-key mode again.
+// continued, the wait takes single-key mode again and writes its prompt
+// again on a line of its own, below what the shell wrote meanwhile.
 
 namespace app {
 namespace {
-
-constexpr std::string_view kPrompt = "Press any key to continue . . . ";
 
 // The terminal as the pause found it, and as the pause wants it.
 termios line_settings;
@@ -82,8 +81,10 @@ extern "C" void restore_terminal_and_default(int signal_number) {
   errno = saved_errno;
 }
 
-// Continued after that stop: single-key mode again, and the next Ctrl-Z
-// handled as the first.
+// Continued after that stop: single-key mode again, the next Ctrl-Z handled
+// as the first, and the prompt written again, so that the user sees that the
+// program waits (the screen shows the shell's lines since the stop). The
+// cursor may be anywhere on the shell's last line: a newline first.
 extern "C" void resume_single_key_mode(int /*signal_number*/) {
   if (stopped_from_the_wait == 0) return;
   stopped_from_the_wait = 0;
@@ -92,6 +93,8 @@ extern "C" void resume_single_key_mode(int /*signal_number*/) {
     if (handling.signal_number == SIGTSTP) install(handling);
   }
   static_cast<void>(enter_single_key_mode());
+  write_direct("\n");
+  write_direct(kPausePrompt);
   errno = saved_errno;
 }
 
@@ -166,7 +169,7 @@ void wait_for_key() {
 }  // namespace
 
 void pause_console() {
-  write_direct(kPrompt);
+  write_direct(kPausePrompt);
   if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &line_settings) == 0) {
     wait_for_key();
   }

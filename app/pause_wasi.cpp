@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string_view>
 
 #include "app/direct_output.h"
 #include "app/pause.h"
@@ -16,14 +15,9 @@
 // does not wait.
 
 namespace app {
-namespace {
-
-constexpr std::string_view kPrompt = "Press any key to continue . . . ";
-
-}  // namespace
 
 void pause_console() {
-  write_direct(kPrompt);
+  write_direct(kPausePrompt);
   const int terminal = ::open("/dev/tty", O_RDONLY);
   if (terminal >= 0) {
     char key = 0;

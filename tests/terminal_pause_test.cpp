@@ -5,14 +5,17 @@
 //
 // A small job-control shell stands between the test and the program, as a
 // login shell does: it owns the terminal's session, runs the program as the
-// foreground job, and reports each stop and the final status. Without it
-// the terminal's Ctrl-Z would not stop the program (a stop from the terminal
-// is discarded in a process group with no shell above it).
+// foreground job, reports each stop and the final status, takes the terminal
+// back while the job is stopped and, told to, brings it to the foreground
+// again as fg does. Without it the terminal's Ctrl-Z would not stop the
+// program (a stop from the terminal is discarded in a process group with no
+// shell above it).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,13 +25,20 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(20);
+
+constexpr std::string_view kPrompt = "Press any key to continue . . . ";
+// What the shell writes when the job stops, and when fg brings it back.
+constexpr std::string_view kStoppedLine = "\n[1]+  Stopped\n";
+constexpr std::string_view kForegroundLine = "valthorniquemar\n";
 
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
@@ -46,7 +56,13 @@ void Send(int pipe, Report report) {
   static_cast<void>(write(pipe, &report, sizeof report));
 }
 
-[[noreturn]] void RunProgram() {
+// The program, with the signal ignored first (0: none), as nohup or a shell
+// without job control starts it.
+[[noreturn]] void RunProgram(int ignored_signal) {
+  if (ignored_signal != 0) static_cast<void>(signal(ignored_signal, SIG_IGN));
+  // Ctrl-\ ends the program with a core dump: none is written.
+  const rlimit no_core = {0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
   const char* const emulator = EMULATOR_PATH;
   if (*emulator == '\0') {
     execl(PROGRAM_PATH, PROGRAM_PATH, static_cast<char*>(nullptr));
@@ -56,9 +72,16 @@ void Send(int pipe, Report report) {
   _exit(127);
 }
 
+void WriteText(int file, std::string_view text) {
+  static_cast<void>(write(file, text.data(), text.size()));
+}
+
 // The shell: a session of its own on the terminal, the program as its
-// foreground job, every stop and the end reported on the pipe.
-[[noreturn]] void RunShell(const char* terminal_name, int reports) {
+// foreground job, every stop and the end reported on the pipe. While the
+// job is stopped the shell has the terminal, and waits for the test's word
+// to bring the job back (fg).
+[[noreturn]] void RunShell(const char* terminal_name, int reports, int orders,
+                           int ignored_signal) {
   setsid();
   const int terminal = open(terminal_name, O_RDWR);
   if (terminal < 0) _exit(126);
@@ -75,7 +98,8 @@ void Send(int pipe, Report report) {
     for (int stream = 0; stream < 3; ++stream) dup2(terminal, stream);
     close(terminal);
     close(reports);
-    RunProgram();
+    close(orders);
+    RunProgram(ignored_signal);
   }
   setpgid(job, job);
   tcsetpgrp(terminal, job);
@@ -87,7 +111,15 @@ void Send(int pipe, Report report) {
       _exit(125);
     }
     if (WIFSTOPPED(status)) {
+      tcsetpgrp(terminal, getpgrp());
+      WriteText(terminal, kStoppedLine);
       Send(reports, {Report::kStopped, WSTOPSIG(status)});
+      char order = 0;
+      if (read(orders, &order, 1) == 1) {
+        WriteText(terminal, kForegroundLine);
+        tcsetpgrp(terminal, job);
+        kill(-job, SIGCONT);
+      }
     } else {
       Send(reports, {Report::kEnded, status});
       _exit(0);
@@ -98,6 +130,8 @@ void Send(int pipe, Report report) {
 class TerminalSession : public ::testing::Test {
  protected:
   void SetUp() override {
+    int orders[2];
+    ASSERT_EQ(pipe(orders), 0);
     terminal_ = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal_, 0) << std::strerror(errno);
     ASSERT_EQ(grantpt(terminal_), 0);
@@ -109,11 +143,14 @@ class TerminalSession : public ::testing::Test {
     ASSERT_GE(shell_, 0) << std::strerror(errno);
     if (shell_ == 0) {
       close(reports[0]);
+      close(orders[1]);
       close(terminal_);
-      RunShell(terminal_name.c_str(), reports[1]);
+      RunShell(terminal_name.c_str(), reports[1], orders[0], IgnoredSignal());
     }
     close(reports[1]);
+    close(orders[0]);
     reports_ = reports[0];
+    orders_ = orders[1];
     // Holding the other side open keeps its settings readable after the
     // program has ended.
     other_side_ = open(terminal_name.c_str(), O_RDWR | O_NOCTTY);
@@ -126,11 +163,19 @@ class TerminalSession : public ::testing::Test {
 
   void TearDown() override {
     if (!ended_ && program_ > 0) kill(program_, SIGKILL);
+    // A shell waiting for fg goes on to see the end.
+    if (orders_ >= 0) close(orders_);
     if (shell_ > 0) waitpid(shell_, nullptr, 0);
     for (const int descriptor : {reports_, other_side_, terminal_}) {
       if (descriptor >= 0) close(descriptor);
     }
   }
+
+  // The signal that the program finds ignored when it starts (0: none).
+  virtual int IgnoredSignal() const { return 0; }
+
+  // fg: the shell gives the stopped job the terminal and continues it.
+  void Foreground() const { WriteText(orders_, "f"); }
 
   // The shell's next report, waiting for it at most the patience.
   bool NextReport(Report& report) {
@@ -212,16 +257,16 @@ class TerminalSession : public ::testing::Test {
     const termios before = Settings();
     Type(answers);
     EXPECT_TRUE(ShowsSoon("\t Current at 90% (mA): 50\r\n"));
-    EXPECT_TRUE(ShowsSoon("Press any key to continue . . . "));
+    EXPECT_TRUE(ShowsSoon(std::string(kPrompt)));
     EXPECT_TRUE(ModeSoon(true));
     return before;
   }
 
   // The key that ends the pause: no echo, one newline, status 0, and the
   // terminal as it was before.
-  void PressKeyAndEnd(const termios& before) {
+  void PressKeyAndEnd(const termios& before, const std::string& key = "x") {
     const std::size_t shown = screen_.size();
-    Type("x");
+    Type(key);
     ASSERT_TRUE(EndsSoon());
     ASSERT_TRUE(WIFEXITED(status_));
     EXPECT_EQ(WEXITSTATUS(status_), 0);
@@ -236,10 +281,21 @@ class TerminalSession : public ::testing::Test {
   int terminal_ = -1;
   int other_side_ = -1;
   int reports_ = -1;
+  int orders_ = -1;
   std::string screen_;
   bool ended_ = false;
   int status_ = 0;
 };
+
+// Text as the terminal shows it: each newline written as CR LF.
+std::string OnScreen(std::string_view text) {
+  std::string shown;
+  for (const char character : text) {
+    if (character == '\n') shown += '\r';
+    shown += character;
+  }
+  return shown;
+}
 
 TEST_F(TerminalSession, PauseTakesOneKeyWithoutEnter) {
   const termios before = AnswerAndReachPause();
@@ -254,10 +310,25 @@ TEST_F(TerminalSession, KeysTypedBeforeThePromptDoNotEndThePause) {
   PressKeyAndEnd(before);
 }
 
-TEST_F(TerminalSession, StopAndContinueDuringPause) {
+TEST_F(TerminalSession, AnArrowKeyEndsThePauseWhole) {
+  const termios before = AnswerAndReachPause();
+  PressKeyAndEnd(before, "\x1b[A");  // up: three bytes at once
+  // What the shell reads next is what is typed next, not the arrow's rest.
+  Type("\n");
+  pollfd ready = {other_side_, POLLIN, 0};
+  const auto limit = std::chrono::milliseconds(kPatience).count();
+  ASSERT_GT(poll(&ready, 1, static_cast<int>(limit)), 0);
+  char line[16];
+  const ssize_t count = read(other_side_, line, sizeof line);
+  ASSERT_GT(count, 0);
+  EXPECT_EQ(std::string(line, static_cast<std::size_t>(count)), "\n");
+}
+
+TEST_F(TerminalSession, StopAndForegroundDuringPause) {
   const termios before = AnswerAndReachPause();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first Ctrl-Z" : "second Ctrl-Z");
+    const std::size_t shown = screen_.size();
     Type("\x1a");  // Ctrl-Z
     Report stopped{};
     ASSERT_TRUE(NextReport(stopped));
@@ -267,29 +338,100 @@ TEST_F(TerminalSession, StopAndContinueDuringPause) {
     EXPECT_EQ(stopped.value, *EMULATOR_PATH == '\0' ? SIGTSTP : SIGSTOP);
     EXPECT_TRUE(SameSettings(Settings(), before))
         << "the shell gets the terminal as it was";
-    kill(program_, SIGCONT);  // what fg does, the job being in front
+    Foreground();
     EXPECT_TRUE(ModeSoon(true)) << "single-key mode again once continued";
+    // Below the shell's lines, the prompt again on a line of its own.
+    const std::string screen_since =
+        OnScreen(std::string(kStoppedLine) + std::string(kForegroundLine) +
+                 "\n" + std::string(kPrompt));
+    EXPECT_TRUE(ShowsSoon(screen_since, shown));
+    EXPECT_EQ(screen_.substr(shown), screen_since);
     EXPECT_TRUE(StillWaits());
   }
   PressKeyAndEnd(before);
 }
 
-TEST_F(TerminalSession, InterruptDuringPauseRestoresTheTerminal) {
+TEST_F(TerminalSession, ContinueWithoutStopChangesNothing) {
   const termios before = AnswerAndReachPause();
-  Type("\x03");  // Ctrl-C
+  kill(program_, SIGCONT);
+  EXPECT_TRUE(StillWaits())
+      << "a continue that followed no stop ended the pause";
+  // Nothing written in between, and the key still ends the pause.
+  PressKeyAndEnd(before);
+}
+
+// A signal that ends the program during the pause, typed on the terminal or
+// sent with kill; the terminal is given back first.
+struct Ending {
+  const char* name;
+  // cppcheck-suppress unusedStructMember
+  const char* keys;  // typed, or nullptr: the signal sent
+  // cppcheck-suppress unusedStructMember
+  int signal_number;
+};
+
+const Ending kEndings[] = {
+    {"CtrlC", "\x03", SIGINT},
+    {"CtrlBackslash", "\x1c", SIGQUIT},
+    {"Terminate", nullptr, SIGTERM},
+    {"HangUp", nullptr, SIGHUP},  // the terminal went away
+};
+
+// Shown for a failing case instead of the bytes of the row.
+void PrintTo(const Ending& row, std::ostream* out) { *out << row.name; }
+
+std::string NameOf(const ::testing::TestParamInfo<Ending>& row) {
+  return row.param.name;
+}
+
+class SignalDuringPause : public TerminalSession,
+                          public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(SignalDuringPause, EndsTheProgramAndRestoresTheTerminal) {
+  const termios before = AnswerAndReachPause();
+  if (GetParam().keys != nullptr) {
+    Type(GetParam().keys);
+  } else {
+    kill(program_, GetParam().signal_number);
+  }
   ASSERT_TRUE(EndsSoon());
   ASSERT_TRUE(WIFSIGNALED(status_));
-  EXPECT_EQ(WTERMSIG(status_), SIGINT);
+  EXPECT_EQ(WTERMSIG(status_), GetParam().signal_number);
   EXPECT_TRUE(SameSettings(Settings(), before));
 }
 
-TEST_F(TerminalSession, TerminateDuringPauseRestoresTheTerminal) {
+INSTANTIATE_TEST_SUITE_P(Endings, SignalDuringPause,
+                         ::testing::ValuesIn(kEndings), NameOf);
+
+// A signal that was ignored when the program started (nohup ignores the
+// hang-up; a shell without job control starts background jobs with Ctrl-C
+// and Ctrl-\ ignored, and a program may be started with Ctrl-Z ignored)
+// stays ignored during the pause: the pause goes on to its key.
+class IgnoredAtStart : public TerminalSession,
+                       public ::testing::WithParamInterface<Ending> {
+ protected:
+  int IgnoredSignal() const override { return GetParam().signal_number; }
+};
+
+const Ending kIgnored[] = {
+    {"HangUp", nullptr, SIGHUP},
+    {"CtrlC", "\x03", SIGINT},
+    {"CtrlBackslash", "\x1c", SIGQUIT},
+    {"CtrlZ", "\x1a", SIGTSTP},
+};
+
+TEST_P(IgnoredAtStart, StaysIgnoredDuringPause) {
   const termios before = AnswerAndReachPause();
-  kill(program_, SIGTERM);
-  ASSERT_TRUE(EndsSoon());
-  ASSERT_TRUE(WIFSIGNALED(status_));
-  EXPECT_EQ(WTERMSIG(status_), SIGTERM);
-  EXPECT_TRUE(SameSettings(Settings(), before));
+  if (GetParam().keys != nullptr) {
+    Type(GetParam().keys);
+  } else {
+    kill(program_, GetParam().signal_number);
+  }
+  EXPECT_TRUE(StillWaits()) << "the pause did not ignore the signal";
+  PressKeyAndEnd(before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ignored, IgnoredAtStart, ::testing::ValuesIn(kIgnored),
+                         NameOf);
 
 }  // namespace
