@@ -7,14 +7,21 @@
 #include <sstream>
 #include <string>
 
-#include "app/banner_text.h"
+#include "tests/banner_settings.h"
 #include "tests/same_bits.h"
 
 namespace {
 
-const std::string kBanner = std::string("\n\n") +
-                            "            .:: VALTHORNIQUEMAR 1.0 ::.\n\n" +
-                            app::kCreditLine + app::kWebLine + app::kEmailLine;
+// The banner as the user sees it; only the three texts that the build
+// settings give come from them.
+const std::string kBanner =
+    "\n\n"
+    "            .:: VALTHORNIQUEMAR 1.0 ::.\n\n"
+    "               " BANNER_CREDIT_SETTING
+    " \n"
+    "         Web: " BANNER_WEB_SETTING
+    " \n"
+    "         E-m@il: " BANNER_EMAIL_SETTING " \n\n";
 const std::string kPrompts =
     "Type Plate Voltage (V): Type Plate Disipation (W): ";
 
