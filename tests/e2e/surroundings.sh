@@ -3,6 +3,7 @@
 # enormous input. Each case must end with status 0, never hang, and write the
 # full table wherever output can be written.
 #   surroundings.sh PROGRAM TRANSCRIPT_DIR BANNER CASE
+# GNU_TIME names GNU time (default /usr/bin/time).
 set -uo pipefail
 program=$1 transcripts=$2 banner=$3 case=$4
 work=$(mktemp -d)
@@ -29,7 +30,7 @@ check_output() {
 # program's status counts: the producer may die of SIGPIPE once the program
 # stops reading.
 measure() {
-  bash -c "$1" | /usr/bin/time -f %M -o "$work/peak" "$program" > "$work/out"
+  bash -c "$1" | "${GNU_TIME:-/usr/bin/time}" -f %M -o "$work/peak" "$program" > "$work/out"
   local status=${PIPESTATUS[1]}
   ((status == 0)) || fail "exit status $status from the program on: $1"
   # time writes a line about a non-zero status first; the figure is last.
@@ -38,8 +39,8 @@ measure() {
 }
 
 memory_stays_small() {
-  local baseline=0 run peak
-  for run in 1 2 3; do
+  local baseline=0 peak
+  for _ in 1 2 3; do
     measure "printf '450\n25\n'"
     ((peak > baseline)) && baseline=$peak
   done
