@@ -3,8 +3,9 @@
 # output to /dev/null) against an empty C program, int main(void) { return 0; },
 # built by the same compiler with default linking.
 #
-#   bench/startup.sh [PROGRAM] [--check]
+#   bench/startup.sh [--check] [PROGRAM]      (in either order)
 #
+# PROGRAM defaults to build/release/valthorniquemar.
 # Wall time: the two are run alternately in batches, and the figure is the
 # median of the pairwise ratios (program batch / empty batch). Instructions:
 # valgrind's callgrind counts both, once each (the count is repeatable).
@@ -13,8 +14,26 @@
 # ratio moves by several per cent with the load, so it is only reported.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-program=${1:-$here/../build/release/valthorniquemar}
-check=${2:-}
+usage() {
+  echo "usage: bench/startup.sh [--check] [PROGRAM]" >&2
+  echo "  PROGRAM  the program to measure (default: build/release/valthorniquemar)" >&2
+  echo "  --check  fail unless it runs no more instructions than an empty C program" >&2
+  exit 2
+}
+program='' check=false
+while (($#)); do
+  case $1 in
+    --check) check=true ;;
+    -h | --help) usage ;;
+    --) shift; (($# <= 1)) || usage; program=${1:-}; break ;;
+    -*) echo "bench/startup.sh: unknown option $1" >&2; usage ;;
+    *) [[ -z $program ]] || usage; program=$1 ;;
+  esac
+  shift
+done
+program=${program:-$here/../build/release/valthorniquemar}
+[[ -f $program && -x $program ]] ||
+  { echo "bench/startup.sh: $program is not a program that can run" >&2; usage; }
 pairs=${PAIRS:-41}
 batch=${BATCH:-40}
 
@@ -54,7 +73,7 @@ ir=$(echo "$ours_ir / $empty_ir" | bc -l)
 printf 'wall time, median of %d pairwise ratios (%d runs a batch): %.3f\n' "$pairs" "$batch" "$wall"
 printf 'instructions: %d against %d for the empty C program: ratio %.3f\n' "$ours_ir" "$empty_ir" "$ir"
 
-if [[ $check == --check ]]; then
+if $check; then
   (($(echo "$ir <= 1.0" | bc -l))) ||
     { echo "more instructions than an empty C program" >&2; exit 1; }
 fi
