@@ -4,9 +4,14 @@
 # zone and locale, and both runs must give the same bytes in every file.
 # Then each artifact is opened and its programs run end to end: every
 # tarball's static program (aarch64 and armhf under qemu), every .zip's .exe
-# under Wine, the amd64 .deb installed with apt (as root) and removed again,
-# the arm64 .deb's program under qemu; both .debs pass lintian --pedantic,
-# and the source tarball, without git, builds and passes the native suite.
+# under Wine, the amd64 .deb as apt would install it on this machine
+# (simulated) and installed with dpkg into a throwaway root, then removed
+# from it, the arm64 .deb's program under qemu; both .debs pass lintian
+# --pedantic, and the source tarball, without git, builds and passes the
+# native suite.
+#
+# The machine's own packages are left alone: a valthorniquemar package
+# installed on it is there afterwards as it was, which is checked at the end.
 #
 # Needs build/release (for the banner of the default build settings), the
 # toolchains of every preset, Debian's packaging tools and the arm64 C and
@@ -15,24 +20,25 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 work=$(mktemp -d)
-installed_package=
-cleanup() {
-  # A failed check does not leave the package on the machine.
-  if [[ -n $installed_package ]]; then
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 remove --purge -y -qq \
-      valthorniquemar >/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The machine's valthorniquemar package, if any: version, state and the
+# checksum of each of its files.
+system_package() {
+  dpkg-query -W -f='${Version} ${Status}\n' valthorniquemar 2>/dev/null || true
+  dpkg-query -L valthorniquemar 2>/dev/null | while read -r path; do
+    [[ -f $path ]] && md5sum -- "$path"
+  done || true
+}
+system_package > "$work/system-package-before"
+
 banner=build/release/tests/e2e/banner.txt
 [[ -f $banner ]] || fail "no $banner: run cmake --workflow --preset release first"
-version=$(sed -n 's/^ *VERSION \([0-9][0-9.]*\)$/\1/p' CMakeLists.txt | head -n 1)
-revision=$(dpkg-parsechangelog -l debian/changelog -S Version)
-name=valthorniquemar-$version
+# shellcheck source=cmake/release-common.sh
+source cmake/release-common.sh
+release_version "$repo" || fail "no release of this tree"
 
 # PROGRAM run on a typed input through the given emulator (if any), its
 # standard output compared byte for byte with the transcript.
@@ -67,18 +73,18 @@ done
 ((${#differing[@]} == 0)) || fail "different bytes from the two runs in: ${differing[*]}"
 (cd "$dist" && sha256sum --check --quiet SHA256SUMS) || fail "SHA256SUMS does not match"
 
-has_preset() { cmake --list-presets=configure | grep -q "^ *\"$1\""; }
-expected=("$name.tar.gz" "$name-linux-x86_64.tar.gz" SHA256SUMS
-  "valthorniquemar_${revision}_amd64.deb" "valthorniquemar_${revision}_arm64.deb")
+# What make-release writes, from the same list of presets.
+expected=("$name.tar.gz" SHA256SUMS "$name.html")
+for arch in "${release_debian[@]}"; do expected+=("valthorniquemar_${revision}_$arch.deb"); done
 declare -A emulators=([x86_64]="" [i686]="" [aarch64]=qemu-aarch64-static [armhf]=qemu-arm-static)
-linux=(x86_64)
-for arch in i686 aarch64 armhf; do
-  has_preset "linux-$arch" && linux+=("$arch") && expected+=("$name-linux-$arch.tar.gz")
+linux=()
+for preset_and_arch in "${release_linux[@]}"; do
+  linux+=("${preset_and_arch#* }") && expected+=("$name-linux-${preset_and_arch#* }.tar.gz")
 done
 windows=()
-has_preset windows && windows+=(win64) && expected+=("$name-win64.zip")
-has_preset windows-x86 && windows+=(win32) && expected+=("$name-win32.zip")
-has_preset wasm && expected+=("$name.html")
+for preset_and_flavour in "${release_windows[@]}"; do
+  windows+=("${preset_and_flavour#* }") && expected+=("$name-${preset_and_flavour#* }.zip")
+done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(find "$dist" -type f -printf '%f\n' | sort) ||
   fail "make-release wrote other files than expected"
 ls -l "$dist"
@@ -204,33 +210,33 @@ hardening() {
     grep -q "^ $feature: yes" "$work/hardening" || fail "$1: $feature is not yes"
   done
 }
-installed=/usr/bin/valthorniquemar
-if [[ $(id -u) == 0 ]]; then
-  echo "-- installing the amd64 package with apt"
-  # Whatever was installed before goes first, so that this package is the one run.
-  installed_package=yes
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 remove --purge -y -qq \
-    valthorniquemar >/dev/null 2>&1 || true
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
-    --no-install-recommends "$dist/valthorniquemar_${revision}_amd64.deb" >/dev/null
-  run_transcript LF tests/e2e/pause_posix.txt "$installed"
-  echo "installed $installed: transcript passed"
-else
-  echo "-- not root: the amd64 package's program is run unpacked, not installed"
-  installed=$work/deb-amd64/usr/bin/valthorniquemar
-  run_transcript LF tests/e2e/pause_posix.txt "$installed"
-fi
+deb=$dist/valthorniquemar_${revision}_amd64.deb
+echo "-- the amd64 package: what apt would do on this machine (simulated), then"
+echo "   installed with dpkg into a throwaway root, $work/root, not into the system"
+apt-get -s -o Debug::NoLocking=true install --reinstall --no-install-recommends "$deb" > "$work/apt" 2>&1 ||
+  { cat "$work/apt"; fail "apt would not install $deb"; }
+grep -q "^Inst valthorniquemar " "$work/apt" || { cat "$work/apt"; fail "apt would not install $deb"; }
+! grep -q "^Remv " "$work/apt" || { cat "$work/apt"; fail "installing $deb would remove packages"; }
+grep '^Inst ' "$work/apt"
+# Its dependencies are the machine's (checked by apt above), not the root's.
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+touch "$root/var/lib/dpkg/status"
+in_root() { dpkg --root="$root" --log="$root/dpkg.log" --force-not-root "$@"; }
+in_root --force-depends -i "$deb" > "$work/dpkg" 2>&1 || { cat "$work/dpkg"; fail "dpkg could not install $deb"; }
+[[ $(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Version} ${Status}' valthorniquemar) == \
+  "$revision install ok installed" ]] || fail "$deb is not installed in the throwaway root"
+installed=$root/usr/bin/valthorniquemar
+run_transcript LF tests/e2e/pause_posix.txt "$installed"
+echo "installed $deb in the throwaway root: transcript passed"
 hardening "$installed"
 hardening-check "$work/empty" || true
 echo "-- start-up of the packaged (dynamic) program, for the record"
 bench/startup.sh "$installed"
-if [[ $(id -u) == 0 ]]; then
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 remove --purge -y -qq \
-    valthorniquemar >/dev/null
-  installed_package=
-  [[ ! -e /usr/bin/valthorniquemar ]] || fail "the package's program is still installed"
-  echo "removed the package again"
-fi
+in_root --purge valthorniquemar > "$work/dpkg" 2>&1 || { cat "$work/dpkg"; fail "dpkg could not remove the package"; }
+left=$(find "$root" -path "$root/var" -prune -o ! -type d -print)
+[[ $left == "$root/dpkg.log" ]] || fail "removing the package left: $left"
+echo "removed it again: nothing of it left"
 
 echo "== the source tarball, without git, builds and passes the native suite"
 mkdir "$work/source-check"
@@ -241,4 +247,7 @@ tar -xzf "$dist/$name.tar.gz" -C "$work/source-check"
   { tail -n 40 "$work/source-log"; fail "the source tarball does not build or pass its suite"; }
 tail -n 3 "$work/source-log"
 
+system_package > "$work/system-package-after"
+diff "$work/system-package-before" "$work/system-package-after" ||
+  fail "the machine's valthorniquemar package changed"
 echo "Release checks passed."
