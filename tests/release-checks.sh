@@ -79,11 +79,13 @@ for arch in "${release_debian[@]}"; do expected+=("valthorniquemar_${revision}_$
 declare -A emulators=([x86_64]="" [i686]="" [aarch64]=qemu-aarch64-static [armhf]=qemu-arm-static)
 linux=()
 for preset_and_arch in "${release_linux[@]}"; do
-  linux+=("${preset_and_arch#* }") && expected+=("$name-linux-${preset_and_arch#* }.tar.gz")
+  linux+=("${preset_and_arch#* }")
+  expected+=("$name-linux-${preset_and_arch#* }.tar.gz")
 done
 windows=()
 for preset_and_flavour in "${release_windows[@]}"; do
-  windows+=("${preset_and_flavour#* }") && expected+=("$name-${preset_and_flavour#* }.zip")
+  windows+=("${preset_and_flavour#* }")
+  expected+=("$name-${preset_and_flavour#* }.zip")
 done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(find "$dist" -type f -printf '%f\n' | sort) ||
   fail "make-release wrote other files than expected"
