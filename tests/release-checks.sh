@@ -40,6 +40,23 @@ banner=build/release/tests/e2e/banner.txt
 source cmake/release-common.sh
 release_version "$repo" || fail "no release of this tree"
 
+echo "== the users' guides show the session as the program prints it"
+# The screen for 450 and 25: the program's output with the typed lines.
+screen=$(build/release/valthorniquemar < tests/e2e/two_lines.in)
+screen=${screen/"(V): Type"/"(V): 450"$'\n'"Type"}
+screen=${screen/"(W): Max."/"(W): 25"$'\n'"Max."}
+for guide in README.md doc/README.txt; do
+  [[ $(< "$guide") == *"$screen"* ]] || fail "$guide does not show the session as the program prints it"
+done
+# The manual page's example as groff formats it: indented, tabs expanded, no
+# trailing spaces. man squeezes each run of empty lines into one, so a
+# doubled empty line holds a no-break space.
+example=$(groff -man -Tutf8 -P-cbou doc/valthorniquemar.1 |
+  LC_ALL=C sed -n '/^EXAMPLE$/,/^INPUT/{s/^           //p;/^$/p}')
+[[ $example != *$'\n\n\n'* &&
+  ${example//$'\xc2\xa0'/} == *"$(expand <<<"$screen" | sed 's/ *$//')"* ]] ||
+  fail "the manual page does not show the session as the program prints it"
+
 # PROGRAM run on a typed input through the given emulator (if any), its
 # standard output compared byte for byte with the transcript.
 #   run_transcript LF|CRLF PAUSE_TRANSCRIPT PROGRAM [EMULATOR…]
