@@ -21,12 +21,17 @@ export const PAUSE_PROMPT = 'Press any key to continue . . . ';
 export const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'valthorniquemar-web-'));
 process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
 
-export async function launch(browserName, extraArgs = []) {
+// options.colorScheme: 'light' or 'dark' for every page of the browser
+// (Firefox's driver cannot emulate it page by page).
+export async function launch(browserName, extraArgs = [], options = {}) {
   const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
   if (browserName === 'firefox') {
+    const override = { dark: 0, light: 1 }[options.colorScheme];
     return puppeteer.launch({
       browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
       userDataDir: profile,
+      extraPrefsFirefox: override === undefined ? {}
+        : { 'layout.css.prefers-color-scheme.content-override': override },
     });
   }
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
