@@ -237,7 +237,7 @@ async function browserTests(browserName, [page, e2eDir, bannerFile, outputDir, p
       });
     }
 
-    await check('a tap at the pause ends it, also with the keyboard put away', async (tab) => {
+    await check('a tap at the pause ends it, also with the keyboard put away; a tap on the button runs it again', async (tab) => {
       await tab.setViewport({ width: 360, height: 640, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
       await load(tab, url);
       await typeNumbers(tab, '450', '25');
@@ -247,6 +247,15 @@ async function browserTests(browserName, [page, e2eDir, bannerFile, outputDir, p
       await tab.touchscreen.tap(box.x - 20, box.y + box.height / 2);
       await waitForState(tab, 'ended');
       assert.equal(await consoleText(tab), `${waiting}\n`);
+      // A tap on the button runs it again.
+      await tab.waitForFunction(() => {
+        const button = document.getElementById('again').getBoundingClientRect();
+        return button.top >= 0 && button.bottom <= innerHeight;
+      }, WAIT);
+      const again = await tab.$eval('#again', (e) => e.getBoundingClientRect().toJSON());
+      await tab.touchscreen.tap(again.x + again.width / 2, again.y + again.height / 2);
+      await waitForState(tab, 'reading');
+      assert.equal(await consoleText(tab), fresh);
     });
 
     await check('running again, by Enter and by the button', async (tab) => {
