@@ -1,0 +1,391 @@
+// The page in WebKit, the engine of every browser on an iPhone or iPad:
+// Debian's WebKitGTK MiniBrowser, driven over WebDriver (webdriver.mjs) on
+// a display of its own, opened from a copy alone in an empty folder:
+//
+//   webkit-test.mjs PAGE E2E_DIR BANNER OUTPUT_DIR input=table...
+//       input=table...              the transcripts typed at the keyboard
+//   webkit-test.mjs --timing PAGE OUTPUT_DIR   load and table times
+//
+// Keys are WebDriver key actions: real key events to whatever has the focus,
+// as a user's keyboard sends them. What WebDriver cannot do in WebKitGTK is
+// left to the Chromium test: phone widths (MiniBrowser's window does not go
+// narrower than about 450 CSS px) and touch (the desktop WebKit has no touch
+// events); a paste is the same input event there as here.
+//
+// Every wait is for a condition, with a generous limit.
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { PAUSE_PROMPT, VOLTAGE_PROMPT, typedSession } from './typed-session.mjs';
+import { KEY, startWebKit } from './webdriver.mjs';
+
+const [mode, ...rest] = process.argv.slice(2);
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'valthorniquemar-webkit-'));
+process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
+// A run that hangs past every wait's limit still ends, and takes the
+// browser and its display with it.
+setTimeout(() => {
+  console.error('webkit-test: still running after 15 minutes; giving up');
+  process.exit(2);
+}, 15 * 60000).unref();
+
+// The page copied alone into an empty folder: it needs nothing beside it.
+function copyPage(page, name = 'alone') {
+  const folder = path.join(scratch, name);
+  fs.mkdirSync(folder);
+  const copy = path.join(folder, 'valthorniquemar.html');
+  fs.copyFileSync(page, copy);
+  return copy;
+}
+
+const state = (browser) => browser.execute(() => document.getElementById('console').dataset.state);
+const consoleText = (browser) => browser.execute(() => document.getElementById('console').textContent);
+const waitForState = (browser, wanted) => browser.waitFor(`the console's state ${wanted}`,
+  (s) => document.getElementById('console').dataset.state === s, wanted);
+
+// Until the console shows text; on the limit, the difference.
+async function expectText(browser, text, message) {
+  await browser.waitFor('the console to show the text',
+    (t) => document.getElementById('console').textContent === t, text).catch(() => {});
+  assert.equal(await consoleText(browser), text, message);
+}
+
+let pageStarted = false;
+
+// The page at the voltage prompt. WebDriver has no log of the page's errors,
+// so the page records them from here on: script errors, rejected promises
+// and whatever the Content-Security-Policy refuses.
+async function load(browser, url) {
+  await browser.navigate(url);
+  await browser.execute(() => {
+    window.problems = [];
+    addEventListener('error', (event) => window.problems.push(`page error: ${event.message}`));
+    addEventListener('unhandledrejection',
+      (event) => window.problems.push(`unhandled rejection: ${event.reason}`));
+    document.addEventListener('securitypolicyviolation', (event) => window.problems.push(
+      `refused by the policy: ${event.violatedDirective} ${event.blockedURI}`));
+  });
+  await waitForState(browser, 'reading');
+  pageStarted = true;
+}
+
+// Two frames later: whatever a key set going has been done.
+const settled = (browser) => browser.execute(() => new Promise((resolve) => {
+  requestAnimationFrame(() => requestAnimationFrame(resolve));
+}));
+
+async function typeKeys(browser, keys) {
+  for (const { text, end } of keys) {
+    await waitForState(browser, 'reading');
+    await browser.press(text, end === 'enter' ? KEY.ENTER : [KEY.CONTROL, 'd']);
+  }
+}
+
+async function finish(browser) {
+  await waitForState(browser, 'key');
+  await browser.press('q');
+  await waitForState(browser, 'ended');
+}
+
+async function browserTests([page, e2eDir, bannerFile, outputDir, ...transcripts]) {
+  const read = (name) => fs.readFileSync(path.join(e2eDir, name), 'utf8');
+  const banner = fs.readFileSync(bannerFile, 'utf8');
+  const pause = read('pause_posix.txt');
+  const session = (typed) => typedSession(typed, banner, read('table_450_25.out'), pause).session;
+  const url = pathToFileURL(copyPage(page)).href;
+  const browser = await startWebKit(scratch);
+  const results = [];
+  const check = async (name, body) => {
+    if (!pageStarted && results.length > 0) {
+      results.push(`FAILED ${name}: not run, the page never showed its prompt`);
+      return;
+    }
+    try {
+      await body();
+      assert.deepEqual(await browser.execute(() => window.problems), [],
+        'no script errors and nothing refused');
+      // Nothing but the page itself was fetched. Over HTTP WebKit asks for
+      // /favicon.ico of its own accord, as the page has no icon of its own.
+      assert.deepEqual(await browser.execute(() => performance.getEntriesByType('resource')
+        .map((entry) => entry.name).filter((url) => !url.endsWith('/favicon.ico'))), [],
+      'no request');
+      results.push(`ok ${name}`);
+    } catch (error) {
+      results.push(`FAILED ${name}: ${error.stack}`);
+    }
+  };
+
+  const server = http.createServer();
+  const served = [];
+  try {
+    await check('the banner and the voltage prompt, the keyboard in the console', async () => {
+      await load(browser, url);
+      assert.equal(await consoleText(browser), banner + VOLTAGE_PROMPT);
+      assert.equal(await browser.execute(() => document.activeElement.id), 'keyboard');
+      const log = await browser.execute(() => {
+        const e = document.getElementById('console');
+        return [e.tagName, e.getAttribute('role'), e.getAttribute('aria-live'),
+          getComputedStyle(e).tabSize];
+      });
+      assert.deepEqual(log, ['PRE', 'log', 'polite', '8']);
+      // A click on the console, not on a selection, gives it the keys back.
+      const box = await browser.execute(() => {
+        document.activeElement.blur();
+        const { x, y, width } = document.getElementById('console').getBoundingClientRect();
+        return { x, y, width };
+      });
+      assert.equal(await browser.execute(() => document.activeElement.id), '');
+      await browser.clickAt(box.x + box.width / 2, box.y + 20);
+      await browser.waitFor('the keyboard to have the focus',
+        () => document.activeElement.id === 'keyboard');
+      // The page's policy holds in WebKit: a script put into the page does
+      // not run, and the refusal is reported.
+      const refused = await browser.execute(() => new Promise((resolve) => {
+        document.addEventListener('securitypolicyviolation',
+          (event) => resolve([window.injected ?? null, event.violatedDirective]), { once: true });
+        const script = document.createElement('script');
+        script.textContent = 'window.injected = true;';
+        document.body.append(script);
+      }));
+      assert.equal(refused[0], null, 'the script did not run');
+      assert.match(refused[1], /^script-src/);
+      await browser.execute(() => { window.problems = []; });
+    });
+
+    for (const transcript of transcripts) {
+      const [input, output] = transcript.split('=');
+      await check(`transcript ${input}`, async () => {
+        const typed = typedSession(read(`${input}.in`), banner, read(`${output}.out`), pause);
+        await load(browser, url);
+        await typeKeys(browser, typed.keys);
+        await finish(browser);
+        assert.equal(await consoleText(browser), typed.session);
+      });
+    }
+
+    await check('Backspace erases what it echoed', async () => {
+      await load(browser, url);
+      await browser.press('4509', KEY.BACKSPACE);
+      await expectText(browser, `${banner}${VOLTAGE_PROMPT}450`);
+      await browser.press(KEY.ENTER);
+      await waitForState(browser, 'reading');
+      await browser.press('2x', KEY.BACKSPACE, '5', KEY.ENTER);
+      await finish(browser);
+      assert.equal(await consoleText(browser), session('450\n25\n'));
+    });
+
+    await check('the pause waits for a key pressed after its prompt', async () => {
+      await load(browser, url);
+      // Pasted: the numbers, then an empty line and a letter typed ahead.
+      await browser.execute(() => {
+        const keyboard = document.getElementById('keyboard');
+        keyboard.value = '450\n25\n\nq';
+        keyboard.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste' }));
+      });
+      await waitForState(browser, 'key');
+      const waiting = await consoleText(browser);
+      assert.ok(waiting.endsWith(`\n\n${PAUSE_PROMPT}`), 'the pause prompt is out');
+      assert.ok(!waiting.includes('q'), 'what was typed ahead is dropped');
+      await settled(browser);
+      assert.equal(await state(browser), 'key', 'the pause still waits');
+      await browser.press('k');
+      await waitForState(browser, 'ended');
+      assert.equal(await consoleText(browser), `${waiting}\n`, 'the key is not echoed');
+    });
+
+    for (const [name, key] of [['Enter', KEY.ENTER], ['Escape', KEY.ESCAPE],
+      ['an arrow', KEY.ARROW_DOWN]]) {
+      await check(`${name} at the pause ends it, and nothing more`, async () => {
+        await load(browser, url);
+        await typeKeys(browser, [{ text: '450 25', end: 'enter' }]);
+        await waitForState(browser, 'key');
+        await browser.press(key);
+        await waitForState(browser, 'ended');
+        await settled(browser);
+        assert.equal(await state(browser), 'ended', 'no second run');
+        assert.equal(await consoleText(browser), session('450 25\n'));
+        assert.equal(await browser.execute(() => document.getElementById('ending').hidden), false);
+      });
+    }
+
+    await check('running again, by Enter and by the button', async () => {
+      await load(browser, url);
+      await typeKeys(browser, [{ text: '450 25', end: 'enter' }]);
+      await finish(browser);
+      assert.equal(await browser.execute(() => document.getElementById('ending').hidden), false);
+      await browser.press(KEY.ENTER);
+      await waitForState(browser, 'reading');
+      assert.equal(await consoleText(browser), banner + VOLTAGE_PROMPT, 'a fresh run');
+      assert.equal(await browser.execute(() => document.getElementById('ending').hidden), true);
+      await typeKeys(browser, [{ text: '450', end: 'enter' }, { text: '25', end: 'enter' }]);
+      await finish(browser);
+      await browser.click('#again');
+      await waitForState(browser, 'reading');
+      assert.equal(await browser.execute(() => document.activeElement.id), 'keyboard');
+      await typeKeys(browser, [{ text: '450 25', end: 'enter' }]);
+      await finish(browser);
+      assert.equal(await consoleText(browser), session('450 25\n'));
+    });
+
+    await check('copying the console gives its text with the tabs', async () => {
+      await load(browser, url);
+      await typeKeys(browser, [{ text: '640', end: 'enter' }, { text: '81', end: 'enter' }]);
+      await finish(browser);
+      const selected = await browser.execute(() => {
+        const range = document.createRange();
+        range.selectNodeContents(document.getElementById('console'));
+        document.getSelection().removeAllRanges();
+        document.getSelection().addRange(range);
+        return document.getSelection().toString();
+      });
+      const text = await consoleText(browser);
+      assert.ok(selected === text || `${selected}\n` === text, 'the selection is the text');
+      assert.ok(selected.includes('\n\t Current at 30% (mA): 37.9688\n'));
+      await browser.execute(() => document.getSelection().removeAllRanges());
+      fs.mkdirSync(outputDir, { recursive: true });
+      await browser.screenshot(path.join(outputDir, 'session-webkit.png'));
+    });
+
+    // A server of the test's own sees what the page asks of its own origin;
+    // MiniBrowser asks for /favicon.ico itself, for its window.
+    server.on('request', (request, response) => {
+      served.push(request.url);
+      if (request.url === '/alone/valthorniquemar.html') {
+        response.setHeader('content-type', 'text/html; charset=utf-8');
+        response.end(fs.readFileSync(page));
+      } else if (request.url === '/control.html') {
+        response.setHeader('content-type', 'text/html; charset=utf-8');
+        response.end('<!DOCTYPE html><title>control</title><img src="/seen.svg" alt="">');
+      } else {
+        response.statusCode = 404;
+        response.end();
+      }
+    });
+    await new Promise((resolve) => { server.listen(0, '127.0.0.1', resolve); });
+    const origin = `http://127.0.0.1:${server.address().port}`;
+
+    await check('served over HTTP, the page asks for nothing but itself', async () => {
+      await load(browser, `${origin}/alone/valthorniquemar.html`);
+      await typeKeys(browser, [{ text: '450 25', end: 'enter' }]);
+      await finish(browser);
+      assert.equal(await consoleText(browser), session('450 25\n'));
+      assert.deepEqual(served.filter((url) => url !== '/favicon.ico'),
+        ['/alone/valthorniquemar.html']);
+    });
+
+    // The two ways of seeing a request do see one.
+    const control = await (async () => {
+      await browser.navigate(`${origin}/control.html`);
+      await browser.waitFor('the control page\'s image to be asked for',
+        () => performance.getEntriesByType('resource').length > 0);
+      return browser.execute(() => performance.getEntriesByType('resource')
+        .map((entry) => new URL(entry.name).pathname));
+    })().catch((error) => error.message);
+    results.push(JSON.stringify(control).includes('"/seen.svg"') && served.includes('/seen.svg')
+      ? 'ok a request is seen by the server and in the resource timing'
+      : `FAILED a request is seen: ${JSON.stringify(control)}, ${served}`);
+  } finally {
+    server.close();
+    server.closeAllConnections?.();
+    await browser.quit();
+  }
+  console.log(results.join('\n'));
+  if (results.some((r) => r.startsWith('FAILED'))) process.exitCode = 1;
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+// Navigation start to the voltage prompt on screen (the first frame after it
+// is in the console), and the Enter after the second number to the table in
+// the console and to the frame that shows it, medians of 20, taken as the
+// Chromium figures are. WebDriver runs no script before the page's own, and
+// the page has its prompt out by the time its load has been reported; so the
+// page loads in a frame over the whole window of a page beside it, which
+// looks at the frame's console at every frame of the display (both run in one
+// event loop and show in the same frames). For that the session lets file
+// pages see each other.
+async function timing([page, outputDir]) {
+  const copy = copyPage(page);
+  const url = pathToFileURL(copy).href;
+  const harness = path.join(path.dirname(copy), 'harness.html');
+  fs.writeFileSync(harness, '<!DOCTYPE html><title>harness</title><style>html, body, iframe '
+    + '{ margin: 0; border: 0; width: 100%; height: 100%; display: block; }</style>');
+  const browser = await startWebKit(scratch, ['--allow-file-access-from-file-urls=true']);
+  const figures = { prompt: [], tableInConsole: [], tableAfterHandler: [], tableFrame: [] };
+  try {
+    await browser.navigate(pathToFileURL(harness).href);
+    for (let i = 0; i < 20; ++i) {
+      figures.prompt.push(await browser.execute((src, prompt) => new Promise((resolve, reject) => {
+        document.querySelector('iframe')?.remove();
+        const frame = document.createElement('iframe');
+        frame.title = 'the page';
+        const start = performance.now();
+        const look = () => {
+          const log = frame.contentDocument?.getElementById('console');
+          if (frame.contentWindow.location.href === src && log?.textContent.endsWith(prompt)) {
+            resolve(performance.now() + performance.timeOrigin
+              - frame.contentWindow.performance.timeOrigin);
+          } else if (performance.now() - start > 60000) {
+            reject(new Error('no prompt in the frame in 60 s'));
+          } else {
+            requestAnimationFrame(look);
+          }
+        };
+        frame.src = src;
+        document.body.append(frame);
+        requestAnimationFrame(look);
+      }), url, VOLTAGE_PROMPT));
+    }
+    for (let i = 0; i < 20; ++i) {
+      await load(browser, url);
+      await browser.press('450', KEY.ENTER);
+      await waitForState(browser, 'reading');
+      await browser.press('25');
+      await browser.execute(() => {
+        const log = document.getElementById('console');
+        window.timing = {};
+        new MutationObserver(() => {
+          if (!window.timing.table && log.textContent.includes('90% (mA): ')) {
+            window.timing.table = performance.now();
+            requestAnimationFrame(() => { window.timing.tableFrame = performance.now(); });
+          }
+        }).observe(log, { subtree: true, childList: true, characterData: true });
+        addEventListener('keydown', (event) => {
+          if (event.key === 'Enter') {
+            window.timing.enter = event.timeStamp;
+            window.timing.handled = performance.now();
+          }
+        }, true);
+      });
+      await browser.press(KEY.ENTER);
+      await browser.waitFor('the frame showing the table', () => window.timing.tableFrame !== undefined);
+      const t = await browser.execute(() => window.timing);
+      figures.tableInConsole.push(t.table - t.enter);
+      figures.tableAfterHandler.push(t.table - t.handled);
+      figures.tableFrame.push(t.tableFrame - t.enter);
+    }
+  } finally {
+    await browser.quit();
+  }
+  const report = [
+    `WebKitGTK ${browser.capabilities.browserVersion} (MiniBrowser)`,
+    `navigation start to voltage prompt shown, median of 20: ${median(figures.prompt).toFixed(1)} ms`,
+    `Enter to table in the console, median of 20: ${median(figures.tableInConsole).toFixed(2)} ms`
+      + ` (${median(figures.tableAfterHandler).toFixed(2)} ms of it after the page's key handler began)`,
+    `Enter to the frame showing the table, median of 20: ${median(figures.tableFrame).toFixed(1)} ms`,
+  ].join('\n');
+  fs.mkdirSync(outputDir, { recursive: true });
+  fs.writeFileSync(path.join(outputDir, 'timing-webkit.txt'), `${report}\n`);
+  console.log(report);
+}
+
+if (mode === '--timing') await timing(rest);
+else await browserTests([mode, ...rest]);
