@@ -69,7 +69,14 @@ async function load(browser, url) {
     document.addEventListener('securitypolicyviolation', (event) => window.problems.push(
       `refused by the policy: ${event.violatedDirective} ${event.blockedURI}`));
   });
-  await waitForState(browser, 'reading');
+  // Until the prompt, or the page says the program could not start.
+  await browser.waitFor('the voltage prompt', () => document.getElementById('console')
+    .dataset.state === 'reading' || !document.getElementById('ending').hidden)
+    .catch(() => {});
+  const [reading, ending] = await browser.execute(() => [
+    document.getElementById('console').dataset.state === 'reading',
+    document.getElementById('ending').textContent]);
+  assert.ok(reading, `the page reads the voltage; it says "${ending}"`);
   pageStarted = true;
 }
 
