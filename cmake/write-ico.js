@@ -98,5 +98,10 @@ function ico({ palette, images }) {
   return Buffer.concat([directory, ...bitmaps]);
 }
 
-if (process.argv.length !== 4) fail('usage: write-ico.js DRAWING.txt OUTPUT.ico');
-fs.writeFileSync(process.argv[3], ico(parse(fs.readFileSync(process.argv[2], 'utf8'))));
+// The drawing's reader is shared with write-png.js.
+module.exports = { parse };
+
+if (require.main === module) {
+  if (process.argv.length !== 4) fail('usage: write-ico.js DRAWING.txt OUTPUT.ico');
+  fs.writeFileSync(process.argv[3], ico(parse(fs.readFileSync(process.argv[2], 'utf8'))));
+}

@@ -1,6 +1,9 @@
 # Writes PAGE from TEMPLATE with STYLE, the SCRIPTS joined into one,
 # PROGRAM gzip-compressed in base64, and the LICENSE in a comment; the
 # Content-Security-Policy names the style and the script by their SHA-256.
+# With HOSTED on, the page is the one a web server hands out: it links its
+# manifest and icons, and its script registers the service worker; the
+# policy lets in exactly those, from the page's own origin.
 
 # 'sha256-...' of text, as the policy names it.
 function(policy_hash text result)
@@ -15,6 +18,7 @@ function(policy_hash text result)
 endfunction()
 
 file(READ ${STYLE} STYLE)
+string(CONFIGURE "${STYLE}" STYLE @ONLY)
 set(SCRIPT "")
 foreach(script IN LISTS SCRIPTS)
   file(READ ${script} text)
@@ -22,6 +26,18 @@ foreach(script IN LISTS SCRIPTS)
 endforeach()
 policy_hash("${STYLE}" STYLE_HASH)
 policy_hash("${SCRIPT}" SCRIPT_HASH)
+
+set(POLICY "default-src 'none'; script-src ${SCRIPT_HASH} 'wasm-unsafe-eval'; style-src ${STYLE_HASH}")
+if(HOSTED)
+  string(APPEND POLICY "; img-src 'self'; manifest-src 'self'; worker-src 'self'")
+  set(HOSTED_HEAD [[<link rel="manifest" href="manifest.webmanifest">
+<link rel="icon" href="icon-192.png" sizes="192x192" type="image/png">
+<link rel="apple-touch-icon" href="icon-192.png">
+]])
+else()
+  set(HOSTED_HEAD "")
+endif()
+string(APPEND POLICY "; base-uri 'none'; form-action 'none'")
 
 execute_process(COMMAND gzip -9nc ${PROGRAM}
   COMMAND basenc --base64 -w0

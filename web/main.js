@@ -4,6 +4,18 @@
 
 'use strict';
 
+// The console font's character width per font size, for the style sheet to
+// choose the size at which the program's widest line fits the screen.
+function measureCell(log) {
+  const probe = document.createElement('span');
+  probe.style.cssText = 'position:absolute;visibility:hidden;font-size:100px;white-space:pre';
+  probe.textContent = '0'.repeat(10);
+  log.append(probe);
+  const cell = probe.getBoundingClientRect().width / 1000;
+  probe.remove();
+  if (cell > 0) document.documentElement.style.setProperty('--cell', cell.toFixed(4));
+}
+
 async function compileProgram() {
   const text = document.getElementById('program').textContent.trim();
   const binary = atob(text);
@@ -17,14 +29,19 @@ async function start() {
   const log = document.getElementById('console');
   const ending = document.getElementById('ending');
   const again = document.getElementById('again');
-  const terminal = new Terminal(log, document.getElementById('keyboard'));
+  measureCell(log);
+  const terminal = new Terminal(log, document.getElementById('keyboard'), ending);
   const module = await compileProgram();
 
+  let running = false;
   const run = async () => {
+    if (running) return;
+    running = true;
     ending.hidden = true;
     terminal.reset();
     terminal.focus();
     await new WasiHost(terminal).run(module, 'valthorniquemar');
+    running = false;
     ending.hidden = false;
     terminal.ended(run);
   };

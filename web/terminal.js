@@ -5,13 +5,20 @@
 // line with its newline to the program, and Ctrl-D hands it without one (on
 // an empty line, the end of input). Lines typed before the program reads
 // wait for it, each read taking at most one line. While the program holds
-// the keys open (its pause) every key press goes to it alone, unechoed, and
-// what was typed before is dropped.
+// the keys open (its pause) every key press, and a tap or click on the
+// console, goes to it alone, unechoed, and what was typed before is dropped.
 //
 // The keys arrive through a transparent textarea over the log: it takes the
 // focus, opens the on-screen keyboard on phones and always holds the line
 // being edited, so that a phone's own editing (Backspace, autocorrection)
-// edits the line.
+// edits the line. Text with line breaks in it (a paste, a phone's Enter) is
+// taken from the event that brings it, split into lines in one pass, and
+// only what follows the last line break goes into the field: a pasted
+// megabyte costs time in proportion to its size.
+//
+// The cursor's line stays on screen after every write, every key and every
+// change of the visible part of the page (an on-screen keyboard opening);
+// once the program has ended, the line that offers to run it again does.
 
 'use strict';
 
@@ -20,32 +27,50 @@ class Terminal {
     'Home', 'End', 'PageUp', 'PageDown', 'Delete']);
   static #MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta',
     'CapsLock', 'NumLock', 'ScrollLock', 'Fn', 'OS', 'Dead', 'Process']);
+  static #LINE_BREAKS = new Set(['insertLineBreak', 'insertParagraph']);
 
   #log;
   #output; // the log's text: what the program wrote and each line handed over
   #editing; // the echo of the line being typed
+  #cursor;
   #keyboard;
+  #ending; // shown once the program has ended
   #decoder = new TextDecoder();
   #encoder = new TextEncoder();
   #lines = []; // handed over, not yet read: Uint8Array each; empty is the end
+  #nextLine = 0; // the first of #lines not yet read
   #lineWanted = null; // a read waiting: { capacity, resolve }
   #keyWanted = null;
   #keysOpen = false;
   #onEnter = null; // what Enter does once the program has ended
+  #enterHeld = false; // the Enter that ran the program again is still down
   #scrollPending = false;
 
-  constructor(log, keyboard) {
+  constructor(log, keyboard, ending) {
     this.#log = log;
     this.#keyboard = keyboard;
+    this.#ending = ending;
     this.#output = document.createTextNode('');
     this.#editing = document.createElement('span');
-    log.replaceChildren(this.#output, this.#editing);
+    this.#cursor = document.createElement('span');
+    this.#cursor.id = 'cursor';
+    log.replaceChildren(this.#output, this.#editing, this.#cursor);
     keyboard.addEventListener('keydown', (event) => this.#keyDown(event));
-    keyboard.addEventListener('input', () => this.#typed());
-    // A click puts the keyboard here, unless it selected text to copy.
-    log.parentElement.addEventListener('click', () => {
-      if (document.getSelection().isCollapsed) this.focus();
+    keyboard.addEventListener('keyup', (event) => {
+      if (event.key === 'Enter') this.#enterHeld = false;
     });
+    keyboard.addEventListener('beforeinput', (event) => this.#beforeInput(event));
+    keyboard.addEventListener('paste', (event) => this.#paste(event));
+    keyboard.addEventListener('input', () => this.#typed());
+    // A click or tap is the key the pause waits for; otherwise it puts the
+    // keyboard here, unless it selected text to copy.
+    log.parentElement.addEventListener('click', () => {
+      if (!document.getSelection().isCollapsed) return;
+      this.focus();
+      if (this.#keysOpen) this.#pressKey('\n');
+    });
+    window.visualViewport?.addEventListener('resize', () => this.#scrollSoon());
+    window.addEventListener('resize', () => this.#scrollSoon());
   }
 
   focus() {
@@ -58,6 +83,7 @@ class Terminal {
     this.#editing.textContent = '';
     this.#keyboard.value = '';
     this.#lines = [];
+    this.#nextLine = 0;
     this.#lineWanted = null;
     this.#keyWanted = null;
     this.#keysOpen = false;
@@ -69,6 +95,7 @@ class Terminal {
   ended(action) {
     this.#onEnter = action;
     this.#setState('ended');
+    this.#scrollSoon();
   }
 
   write(bytes) {
@@ -79,7 +106,7 @@ class Terminal {
   // The next line handed over, at most capacity bytes of it (the rest stays
   // for the next read); a promise of it when none is waiting yet.
   readLine(capacity) {
-    if (this.#lines.length > 0) return this.#takeLine(capacity);
+    if (this.#nextLine < this.#lines.length) return this.#takeLine(capacity);
     this.#setState('reading');
     return new Promise((resolve) => {
       this.#lineWanted = { capacity, resolve };
@@ -94,6 +121,7 @@ class Terminal {
   openKeys() {
     this.#keysOpen = true;
     this.#lines = [];
+    this.#nextLine = 0;
     this.#keyboard.value = '';
     this.#editing.textContent = '';
   }
@@ -107,46 +135,56 @@ class Terminal {
   // A promise of the next key pressed.
   readKey(capacity) {
     this.#setState('key');
+    this.#scrollSoon();
     return new Promise((resolve) => {
       this.#keyWanted = { capacity, resolve };
     });
   }
 
-  // Keeps the cursor in view, once per frame rather than once per write:
+  // Keeps the cursor's line (or, once the program has ended, the offer to
+  // run it again) in view, once per frame rather than once per write:
   // scrolling makes the browser lay the page out at once.
   #scrollSoon() {
     if (this.#scrollPending) return;
     this.#scrollPending = true;
     requestAnimationFrame(() => {
       this.#scrollPending = false;
-      this.#editing.scrollIntoView({ block: 'nearest' });
+      const target = this.#onEnter ? this.#ending : this.#cursor;
+      if (!target.hidden) target.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     });
   }
 
   #setState(state) {
     this.#log.dataset.state = state;
+    this.#scrollSoon();
   }
 
   #takeLine(capacity) {
-    const line = this.#lines[0];
+    const line = this.#lines[this.#nextLine];
     if (line.length <= capacity) {
-      this.#lines.shift();
+      this.#lines[this.#nextLine++] = null;
+      if (this.#nextLine === this.#lines.length) {
+        this.#lines = [];
+        this.#nextLine = 0;
+      }
       return line;
     }
-    this.#lines[0] = line.subarray(capacity);
+    this.#lines[this.#nextLine] = line.subarray(capacity);
     return line.subarray(0, capacity);
   }
 
-  // Hands text (a whole line, or what Ctrl-D sends) to the program.
-  #handOver(text) {
-    this.#output.appendData(text);
-    this.#lines.push(this.#encoder.encode(text));
+  // Hands lines (each a whole line, or the last one what Ctrl-D sends) to
+  // the program, echoed all at once.
+  #handOver(texts) {
+    this.#output.appendData(texts.join(''));
+    for (const text of texts) this.#lines.push(this.#encoder.encode(text));
     if (this.#lineWanted) {
       const { capacity, resolve } = this.#lineWanted;
       this.#lineWanted = null;
       this.#setState('running');
       resolve(this.#takeLine(capacity));
     }
+    this.#scrollSoon();
   }
 
   #pressKey(key) {
@@ -157,42 +195,104 @@ class Terminal {
     resolve(this.#encoder.encode(key).subarray(0, capacity));
   }
 
+  #runAgain() {
+    const action = this.#onEnter;
+    this.#onEnter = null;
+    action();
+  }
+
   #keyDown(event) {
-    if (event.isComposing || Terminal.#MODIFIERS.has(event.key)) return;
+    if (event.key === 'Enter' && this.#enterHeld) {
+      if (event.repeat) {
+        // The Enter that started this run, repeating while held.
+        event.preventDefault();
+        return;
+      }
+      this.#enterHeld = false;
+    }
+    // A phone's keyboard (key code 229) says what it does in beforeinput.
+    if (event.isComposing || event.keyCode === 229 || Terminal.#MODIFIERS.has(event.key)) return;
     if (this.#keysOpen) {
       // Any key will do; the browser's own shortcuts still work.
       if (!event.ctrlKey && !event.metaKey && !/^F\d+$/.test(event.key)) event.preventDefault();
       this.#pressKey(event.key.length === 1 ? event.key : '\n');
     } else if (this.#onEnter) {
-      if (event.key === 'Enter' && !event.repeat) {
+      if (event.key === 'Enter') {
         event.preventDefault();
-        this.#onEnter();
+        if (event.repeat) return;
+        this.#enterHeld = true;
+        this.#runAgain();
       }
     } else if (event.key === 'Enter') {
       event.preventDefault();
-      this.#handOver(`${this.#takeEdited()}\n`);
+      this.#handOver([`${this.#takeEdited()}\n`]);
     } else if (event.ctrlKey && (event.key === 'd' || event.key === 'D')) {
       event.preventDefault();
-      this.#handOver(this.#takeEdited());
+      this.#handOver([this.#takeEdited()]);
     } else if (Terminal.#EDITING_KEYS.has(event.key)) {
       // The cursor stays at the end of the line, as in a terminal's line mode.
       event.preventDefault();
     }
   }
 
-  // The textarea changed: typing, Backspace, pasting, a phone's keyboard.
+  // What a keyboard without key codes (a phone's) or a paste is about to
+  // insert: a key at the pause, Enter once the program has ended, and any
+  // text with line breaks in it are taken here, from the event's own data.
+  #beforeInput(event) {
+    const lineBreak = Terminal.#LINE_BREAKS.has(event.inputType);
+    const text = lineBreak ? '\n' : event.data ?? event.dataTransfer?.getData('text/plain');
+    if (this.#keysOpen || this.#onEnter) {
+      if (!event.cancelable) return; // the input event clears the field
+      event.preventDefault();
+      if (this.#keysOpen && text) this.#pressKey(text[0]);
+      else if (this.#onEnter && text?.[0] === '\n') this.#runAgain();
+    } else if (event.cancelable && text && /[\r\n]/.test(text)) {
+      event.preventDefault();
+      this.#insert(text);
+    }
+  }
+
+  #paste(event) {
+    if (this.#keysOpen || this.#onEnter) return; // beforeinput decides
+    const text = event.clipboardData?.getData('text/plain');
+    if (!text) return;
+    event.preventDefault();
+    this.#insert(text);
+  }
+
+  // Text inserted at the field's caret: every line it completes is handed
+  // over, what follows the last line break stays in the field.
+  #insert(text) {
+    const field = this.#keyboard;
+    const value = field.value;
+    const start = field.selectionStart ?? value.length;
+    const end = field.selectionEnd ?? value.length;
+    this.#take(value.slice(0, start) + text.replace(/\r\n?/g, '\n') + value.slice(end), true);
+  }
+
+  // The textarea changed: typing, Backspace, a phone's keyboard.
   #typed() {
-    let text = this.#keyboard.value;
+    const value = this.#keyboard.value;
     if (this.#keysOpen || this.#onEnter) {
       // A key a phone's keyboard sent without a key code.
       this.#keyboard.value = '';
-      if (this.#keysOpen && text !== '') this.#pressKey(text[0]);
+      if (this.#keysOpen && value !== '') this.#pressKey(value[0]);
+      else if (this.#onEnter && value.includes('\n')) this.#runAgain();
       return;
     }
-    for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n')) {
-      this.#keyboard.value = text.slice(end + 1);
-      this.#handOver(text.slice(0, end + 1));
-      text = this.#keyboard.value;
+    this.#take(value, value.includes('\n'));
+  }
+
+  // The field's text: its complete lines are handed over, the rest is the
+  // line being edited.
+  #take(text, hasLines) {
+    if (hasLines) {
+      const lines = text.match(/[^\n]*\n/g) ?? [];
+      const rest = text.slice(text.lastIndexOf('\n') + 1);
+      this.#keyboard.value = rest;
+      this.#editing.textContent = '';
+      if (lines.length > 0) this.#handOver(lines);
+      text = rest;
     }
     this.#editing.textContent = text;
     this.#scrollSoon();

@@ -1,0 +1,12 @@
+// The hosted page keeps itself for use without a network: the service
+// worker beside it caches the page on the first visit and serves it from
+// there on. (A page opened from a file has no service worker; this script
+// is only in the hosted page.)
+
+'use strict';
+
+if (window.isSecureContext && 'serviceWorker' in navigator) {
+  navigator.serviceWorker.register('service-worker.js').catch(() => {
+    // Without the worker the page still works, only not offline.
+  });
+}

@@ -1,0 +1,31 @@
+// Keeps the hosted page for use without a network: everything it is, cached
+// when the worker is installed, then served from the cache. Each build has a
+// cache of its own name, one per folder the page is hosted in; an older
+// build's cache goes once this worker takes over.
+
+'use strict';
+
+const PREFIX = 'valthorniquemar-';
+const CACHE = `${PREFIX}@CACHE_VERSION@ ${self.registration.scope}`;
+const FILES = ['./', 'index.html', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => cache.addAll(FILES))
+    .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  const older = (name) => name.startsWith(PREFIX) && name !== CACHE
+    && name.endsWith(` ${self.registration.scope}`);
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter(older).map((name) => caches.delete(name))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', (event) => {
+  if (event.request.method !== 'GET') return;
+  event.respondWith(caches.open(CACHE)
+    .then((cache) => cache.match(event.request, { ignoreSearch: true }))
+    .then((cached) => cached ?? fetch(event.request)));
+});
