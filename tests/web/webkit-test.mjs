@@ -1,16 +1,20 @@
 // The page in WebKit, the engine of every browser on an iPhone or iPad:
 // Debian's WebKitGTK MiniBrowser, driven over WebDriver (webdriver.mjs) on
-// a display of its own, opened from a copy alone in an empty folder:
+// a display of its own: the single page opened from a copy alone in an empty
+// folder, and the hosted page served from a sub-path by a server of the
+// test's own:
 //
-//   webkit-test.mjs PAGE E2E_DIR BANNER OUTPUT_DIR input=table...
+//   webkit-test.mjs PAGE HOSTED_DIR E2E_DIR BANNER OUTPUT_DIR input=table...
 //       input=table...              the transcripts typed at the keyboard
 //   webkit-test.mjs --timing PAGE OUTPUT_DIR   load and table times
 //
 // Keys are WebDriver key actions: real key events to whatever has the focus,
-// as a user's keyboard sends them. What WebDriver cannot do in WebKitGTK is
-// left to the Chromium test: phone widths (MiniBrowser's window does not go
-// narrower than about 450 CSS px) and touch (the desktop WebKit has no touch
-// events); a paste is the same input event there as here.
+// as a user's keyboard sends them, and clicks are real clicks of the mouse.
+// What WebDriver cannot do in WebKitGTK is left to the Chromium test: phone
+// widths and the console's fit to them (MiniBrowser's window does not go
+// narrower than about 450 CSS px), touch and taps (the desktop WebKit has no
+// touch events), a held Enter (its driver sends no repeated key-downs),
+// pastes from the clipboard (a paste is the same input event there as here).
 //
 // Every wait is for a condition, with a generous limit.
 
@@ -54,6 +58,37 @@ async function expectText(browser, text, message) {
   assert.equal(await consoleText(browser), text, message);
 }
 
+// The files of a folder from a server of the test's own, under a path
+// prefix; what was asked for in requests. stop() takes the server away:
+// the network is off for pages of its origin.
+async function serveFolder(folder, prefix) {
+  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
+    '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
+  const requests = [];
+  const server = http.createServer((request, response) => {
+    requests.push(request.url);
+    const { pathname } = new URL(request.url, 'http://host');
+    const name = pathname === prefix ? 'index.html' : pathname.slice(prefix.length);
+    const file = path.join(folder, name);
+    if (!pathname.startsWith(prefix) || name.includes('/') || !fs.existsSync(file)) {
+      response.statusCode = 404;
+      response.end();
+      return;
+    }
+    response.setHeader('content-type', types[path.extname(file)] ?? 'application/octet-stream');
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => { server.listen(0, '127.0.0.1', resolve); });
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    requests,
+    stop: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
+  };
+}
+
 let pageStarted = false;
 
 // The page at the voltage prompt. WebDriver has no log of the page's errors,
@@ -71,12 +106,14 @@ async function load(browser, url) {
   });
   // Until the prompt, or the page says the program could not start.
   await browser.waitFor('the voltage prompt', () => document.getElementById('console')
-    .dataset.state === 'reading' || !document.getElementById('ending').hidden)
+    ?.dataset.state === 'reading' || document.getElementById('ending')?.hidden === false)
     .catch(() => {});
-  const [reading, ending] = await browser.execute(() => [
-    document.getElementById('console').dataset.state === 'reading',
-    document.getElementById('ending').textContent]);
-  assert.ok(reading, `the page reads the voltage; it says "${ending}"`);
+  const [reading, shown] = await browser.execute(() => [
+    document.getElementById('console')?.dataset.state === 'reading',
+    document.getElementById('ending')?.hidden === false
+      ? document.getElementById('ending').textContent
+      : `${document.title}: ${document.body?.innerText.slice(0, 200)}`]);
+  assert.ok(reading, `the page reads the voltage; it shows "${shown}"`);
   pageStarted = true;
 }
 
@@ -98,7 +135,7 @@ async function finish(browser) {
   await waitForState(browser, 'ended');
 }
 
-async function browserTests([page, e2eDir, bannerFile, outputDir, ...transcripts]) {
+async function browserTests([page, hosted, e2eDir, bannerFile, outputDir, ...transcripts]) {
   const read = (name) => fs.readFileSync(path.join(e2eDir, name), 'utf8');
   const banner = fs.readFileSync(bannerFile, 'utf8');
   const pause = read('pause_posix.txt');
@@ -106,7 +143,8 @@ async function browserTests([page, e2eDir, bannerFile, outputDir, ...transcripts
   const url = pathToFileURL(copyPage(page)).href;
   const browser = await startWebKit(scratch);
   const results = [];
-  const check = async (name, body) => {
+  // A case, and what the page may ask for besides itself (URL prefixes).
+  const check = async (name, body, own = []) => {
     if (!pageStarted && results.length > 0) {
       results.push(`FAILED ${name}: not run, the page never showed its prompt`);
       return;
@@ -116,9 +154,11 @@ async function browserTests([page, e2eDir, bannerFile, outputDir, ...transcripts
       assert.deepEqual(await browser.execute(() => window.problems), [],
         'no script errors and nothing refused');
       // Nothing but the page itself was fetched. Over HTTP WebKit asks for
-      // /favicon.ico of its own accord, as the page has no icon of its own.
-      assert.deepEqual(await browser.execute(() => performance.getEntriesByType('resource')
-        .map((entry) => entry.name).filter((url) => !url.endsWith('/favicon.ico'))), [],
+      // /favicon.ico of its own accord when a page names no icon.
+      assert.deepEqual(await browser.execute((prefixes) => performance
+        .getEntriesByType('resource').map((entry) => entry.name)
+        .filter((url) => !url.endsWith('/favicon.ico')
+          && !prefixes.some((prefix) => url.startsWith(prefix))), own), [],
       'no request');
       results.push(`ok ${name}`);
     } catch (error) {
@@ -219,6 +259,76 @@ async function browserTests([page, e2eDir, bannerFile, outputDir, ...transcripts
       });
     }
 
+    await check('a click on the console is the key the pause waits for', async () => {
+      await load(browser, url);
+      await typeKeys(browser, [{ text: '450 25', end: 'enter' }]);
+      await waitForState(browser, 'key');
+      await settled(browser);
+      // A point of the console on screen: the page has scrolled to the pause.
+      const point = await browser.execute(() => {
+        const box = document.getElementById('console').getBoundingClientRect();
+        return { x: box.x + box.width / 2, y: Math.max(box.top, Math.min(box.bottom, innerHeight) - 10) };
+      });
+      await browser.clickAt(point.x, point.y);
+      await waitForState(browser, 'ended');
+      assert.equal(await consoleText(browser), session('450 25\n'));
+      assert.equal(await browser.execute(() => document.activeElement.id), 'keyboard');
+    });
+
+    await check('a phone keyboard\'s Enter (key code 229, then a line break) runs it again',
+      async () => {
+        await load(browser, url);
+        await typeKeys(browser, [{ text: '450 25', end: 'enter' }]);
+        await finish(browser);
+        // WebDriver's keys all have key codes: the phone's events are sent as
+        // its keyboard sends them.
+        await browser.execute(() => {
+          const keyboard = document.getElementById('keyboard');
+          const key = { key: 'Unidentified', keyCode: 229, bubbles: true, cancelable: true };
+          keyboard.dispatchEvent(new KeyboardEvent('keydown', key));
+          const lineBreak = { inputType: 'insertLineBreak', bubbles: true, cancelable: true };
+          if (keyboard.dispatchEvent(new InputEvent('beforeinput', lineBreak))) {
+            keyboard.value += '\n';
+            keyboard.dispatchEvent(new InputEvent('input', { inputType: 'insertLineBreak' }));
+          }
+          keyboard.dispatchEvent(new KeyboardEvent('keyup', key));
+        });
+        await waitForState(browser, 'reading');
+        await settled(browser);
+        assert.equal(await state(browser), 'reading');
+        assert.equal(await consoleText(browser), banner + VOLTAGE_PROMPT, 'one fresh run');
+      });
+
+    await check('a line longer than a number: 349 characters are the voltage', async () => {
+      // 450 after 346 zeros, then 25: a read that took one character more
+      // or less would compute another table.
+      const line = `${'0'.repeat(346)}450${'25'}`;
+      await load(browser, url);
+      await typeKeys(browser, [{ text: line, end: 'enter' }]);
+      await finish(browser);
+      assert.equal(await consoleText(browser), banner + VOLTAGE_PROMPT + `${line}\n`
+        + read('table_450_25.out').slice(VOLTAGE_PROMPT.length) + pause);
+    });
+
+    await check('typed markup stays text', async () => {
+      const markup = '<b>&amp;</b><img src=x onerror=alert(1)>';
+      await load(browser, url);
+      await browser.execute(() => {
+        window.alerts = [];
+        window.alert = (text) => window.alerts.push(text);
+      });
+      await browser.press(markup);
+      await expectText(browser, banner + VOLTAGE_PROMPT + markup, 'the echo shows the characters');
+      const made = () => browser.execute(() => [
+        document.querySelectorAll('#console *:not(span), body img').length, window.alerts]);
+      assert.deepEqual(await made(), [0, []], 'no element made, nothing run');
+      await browser.press(KEY.ENTER);
+      await finish(browser);
+      assert.equal(await consoleText(browser),
+        typedSession(`${markup}\n`, banner, read('table_nothing_read.out'), pause).session);
+      assert.deepEqual(await made(), [0, []], 'no element made, nothing run');
+    });
+
     await check('running again, by Enter and by the button', async () => {
       await load(browser, url);
       await typeKeys(browser, [{ text: '450 25', end: 'enter' }]);
@@ -283,6 +393,36 @@ async function browserTests([page, e2eDir, bannerFile, outputDir, ...transcripts
       assert.deepEqual(served.filter((url) => url !== '/favicon.ico'),
         ['/alone/valthorniquemar.html']);
     });
+
+    // The hosted page from a sub-path: its service worker takes it over
+    // after a reload, and with the server gone a reload still runs it.
+    const host = await serveFolder(hosted, '/tools/bias/');
+    const own = `${host.origin}/tools/bias/`;
+    await check('the hosted page, kept by its service worker, offline too', async () => {
+      try {
+        await load(browser, own);
+        const scope = await browser.execute(
+          () => navigator.serviceWorker.ready.then((registration) => registration.scope));
+        assert.equal(scope, own);
+        await load(browser, own);
+        assert.equal(await browser.execute(
+          () => navigator.serviceWorker.controller?.scriptURL), `${own}service-worker.js`,
+        'a service worker controls the page after a reload');
+        await typeKeys(browser, [{ text: '450 25', end: 'enter' }]);
+        await finish(browser);
+        assert.equal(await consoleText(browser), session('450 25\n'));
+        assert.deepEqual(host.requests.filter((url) => !url.startsWith('/tools/bias/')), [],
+          'asks for nothing outside its folder');
+      } finally {
+        await host.stop();
+      }
+      await assert.rejects(fetch(own), 'the server is gone');
+      await load(browser, own);
+      assert.ok(await browser.execute(() => navigator.serviceWorker.controller !== null));
+      await typeKeys(browser, [{ text: '450', end: 'enter' }, { text: '25', end: 'enter' }]);
+      await finish(browser);
+      assert.equal(await consoleText(browser), session('450\n25\n'));
+    }, [own]);
 
     // The two ways of seeing a request do see one.
     const control = await (async () => {
