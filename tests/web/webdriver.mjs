@@ -117,7 +117,9 @@ async function launchDriver(scratch) {
     },
   });
   const driver = new Driver(child, port);
-  const kill = () => driver.signal('SIGKILL');
+  // On the way out there is no waiting: asked to end, Xvfb still removes
+  // its lock file.
+  const kill = () => driver.signal('SIGTERM');
   process.on('exit', kill);
   driver.forget = () => process.off('exit', kill);
   // Until the driver answers, or the limit.

@@ -30,6 +30,10 @@ import { KEY, startWebKit } from './webdriver.mjs';
 const [mode, ...rest] = process.argv.slice(2);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'valthorniquemar-webkit-'));
 process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
+// Stopped from outside, it still takes the browser and its display along.
+for (const [signal, number] of [['SIGHUP', 1], ['SIGINT', 2], ['SIGTERM', 15]]) {
+  process.on(signal, () => process.exit(128 + number));
+}
 // A run that hangs past every wait's limit still ends, and takes the
 // browser and its display with it.
 setTimeout(() => {
