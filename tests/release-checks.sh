@@ -78,7 +78,7 @@ done
 windows=()
 has_preset windows && windows+=(win64) && expected+=("$name-win64.zip")
 has_preset windows-x86 && windows+=(win32) && expected+=("$name-win32.zip")
-has_preset wasm && expected+=("$name.html")
+has_preset wasm && expected+=("$name.html" "$name-web.zip")
 diff <(printf '%s\n' "${expected[@]}" | sort) <(find "$dist" -type f -printf '%f\n' | sort) ||
   fail "make-release wrote other files than expected"
 ls -l "$dist"
@@ -154,6 +154,31 @@ if [[ -f $dist/$name.html ]]; then
   echo "== web page"
   grep -qi '<html' "$dist/$name.html" || fail "$name.html is not a web page"
   grep -qF "$(sed -n 5p LICENSE)" "$dist/$name.html" || fail "$name.html lacks the licence"
+  # The hosted page: its five files at the top of the .zip, the same program
+  # inside as in the single file, icons of the sizes the manifest gives.
+  web_zip=$dist/$name-web.zip
+  diff <(unzip -Z1 "$web_zip") \
+    <(printf '%s\n' icon-192.png icon-512.png index.html manifest.webmanifest service-worker.js) ||
+    fail "$web_zip: not the hosted page's five files at its top"
+  ! unzip -Zl "$web_zip" | grep -v '^-rw-r--r--' | grep -q '^[-d]' ||
+    fail "$web_zip: a member is not a plain file of mode 0644"
+  mkdir "$work/web"
+  unzip -q "$web_zip" -d "$work/web"
+  program_of() { sed -n '/<script type="application\/gzip;base64" id="program">/{n;p;}' "$1"; }
+  [[ -n $(program_of "$dist/$name.html") ]] || fail "$name.html: no program found"
+  [[ $(program_of "$work/web/index.html") == "$(program_of "$dist/$name.html")" ]] ||
+    fail "$web_zip: index.html holds another program than $name.html"
+  grep -qF '<link rel="manifest" href="manifest.webmanifest">' "$work/web/index.html" ||
+    fail "$web_zip: index.html does not link its manifest"
+  for size in 192 512; do
+    file "$work/web/icon-$size.png" | grep -qF "PNG image data, $size x $size" ||
+      fail "$web_zip: icon-$size.png is not a $size px PNG"
+    grep -qF "\"src\": \"icon-$size.png\", \"sizes\": \"${size}x$size\"" "$work/web/manifest.webmanifest" ||
+      fail "$web_zip: the manifest does not name icon-$size.png"
+  done
+  grep -qF "valthorniquemar-$version-" "$work/web/service-worker.js" ||
+    fail "$web_zip: the service worker's cache is not named after version $version"
+  echo "$name-web.zip: the hosted page, the same program as $name.html"
 fi
 
 echo "== Debian packages"

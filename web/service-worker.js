@@ -6,7 +6,8 @@
 'use strict';
 
 const PREFIX = 'valthorniquemar-';
-const CACHE = `${PREFIX}@CACHE_VERSION@ ${self.registration.scope}`;
+const BUILD = 'valthorniquemar-@CACHE_VERSION@';
+const CACHE = `${BUILD} ${self.registration.scope}`;
 const FILES = ['./', 'index.html', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {

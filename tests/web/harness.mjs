@@ -1,0 +1,160 @@
+// What the page's browser tests share: Debian's chromium or firefox-esr
+// driven by puppeteer-core, a scratch folder that goes when the test ends,
+// the page copied alone into an empty folder, tabs that fail a check on any
+// script or console error, and waits for the console's state.
+//
+// Every wait is for a condition, with a generous limit.
+
+import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const WAIT = { timeout: 60000 };
+export const VOLTAGE_PROMPT = 'Type Plate Voltage (V): ';
+export const DISSIPATION_PROMPT = 'Type Plate Disipation (W): ';
+export const PAUSE_PROMPT = 'Press any key to continue . . . ';
+
+export const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'valthorniquemar-web-'));
+process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
+
+// options.colorScheme: 'light' or 'dark' for every page of the browser
+// (Firefox's driver cannot emulate it page by page).
+export async function launch(browserName, extraArgs = [], options = {}) {
+  const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
+  if (browserName === 'firefox') {
+    const override = { dark: 0, light: 1 }[options.colorScheme];
+    return puppeteer.launch({
+      browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+      userDataDir: profile,
+      extraPrefsFirefox: override === undefined ? {}
+        : { 'layout.css.prefers-color-scheme.content-override': override },
+    });
+  }
+  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', ...extraArgs];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({
+    executablePath: '/usr/bin/chromium', headless: true, userDataDir: profile, args,
+  });
+}
+
+// The page copied alone into an empty folder: it needs nothing beside it.
+export function copyPage(page) {
+  const folder = fs.mkdtempSync(path.join(scratch, 'alone-'));
+  const copy = path.join(folder, 'valthorniquemar.html');
+  fs.copyFileSync(page, copy);
+  return pathToFileURL(copy).href;
+}
+
+// A tab that fails the test on any script error, console error (a
+// Content-Security-Policy refusal shows there) or dialog, and records every
+// request.
+export async function openTab(browser, requests = []) {
+  const tab = await browser.newPage();
+  const problems = [];
+  tab.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  tab.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+  });
+  tab.on('dialog', async (dialog) => {
+    problems.push(`dialog: ${dialog.message()}`);
+    await dialog.dismiss();
+  });
+  tab.on('request', (request) => requests.push(request.url()));
+  tab.problems = problems;
+  return tab;
+}
+
+// Runs named checks, each in a tab of its own; collects "ok" and "FAILED"
+// lines, so that one failure does not hide the others.
+export function checker(browser, requests = []) {
+  const results = [];
+  const check = async (name, body) => {
+    const tab = await openTab(browser, requests);
+    try {
+      await body(tab);
+      assert.deepEqual(tab.problems, [], 'no script or console errors');
+      results.push(`ok ${name}`);
+    } catch (error) {
+      results.push(`FAILED ${name}: ${error.stack}`);
+    } finally {
+      await tab.close();
+    }
+  };
+  return { check, results };
+}
+
+export function report(results) {
+  console.log(results.join('\n'));
+  if (results.some((r) => r.startsWith('FAILED'))) process.exitCode = 1;
+}
+
+export const state = (tab) => tab.$eval('#console', (log) => log.dataset.state);
+export const consoleText = (tab) => tab.$eval('#console', (log) => log.textContent);
+export const waitForState = (tab, wanted) => tab.waitForFunction(
+  (s) => document.getElementById('console').dataset.state === s, WAIT, wanted);
+export const waitForText = (tab, wanted) => tab.waitForFunction(
+  (s) => document.getElementById('console').textContent.includes(s), WAIT, wanted);
+
+export async function load(tab, url) {
+  await tab.goto(url);
+  await waitForState(tab, 'reading');
+}
+
+export async function ctrlD(tab) {
+  await tab.keyboard.down('Control');
+  await tab.keyboard.press('KeyD');
+  await tab.keyboard.up('Control');
+}
+
+export async function typeKeys(tab, keys) {
+  for (const { text, end } of keys) {
+    await waitForState(tab, 'reading');
+    await tab.keyboard.type(text);
+    if (end === 'enter') await tab.keyboard.press('Enter');
+    else await ctrlD(tab);
+  }
+}
+
+// Types the two numbers, each with Enter, and waits for the pause.
+export async function typeNumbers(tab, voltage, dissipation) {
+  await typeKeys(tab, [{ text: voltage, end: 'enter' }, { text: dissipation, end: 'enter' }]);
+  await waitForState(tab, 'key');
+}
+
+export async function finish(tab) {
+  await waitForState(tab, 'key');
+  await tab.keyboard.press('KeyQ');
+  await waitForState(tab, 'ended');
+}
+
+// Two frames: whatever the page does once per frame has been done.
+export const frames = (tab) => tab.evaluate(() => new Promise((resolve) => {
+  requestAnimationFrame(() => requestAnimationFrame(resolve));
+}));
+
+// The Content-Security-Policy that the page must carry, exactly: its inline
+// style and script named by their SHA-256, WebAssembly compiled, nothing
+// else from anywhere; the hosted page also takes its icons, its manifest and
+// its service worker from its own origin.
+export function expectedPolicy(html, hosted) {
+  const hash = (text) => `'sha256-${crypto.createHash('sha256').update(text).digest('base64')}'`;
+  const styles = [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)].map((m) => m[1]);
+  const scripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
+  assert.equal(styles.length, 1, 'one inline style');
+  assert.equal(scripts.length, 1, 'one inline script');
+  return `default-src 'none'; script-src ${hash(scripts[0])} 'wasm-unsafe-eval'; `
+    + `style-src ${hash(styles[0])}; `
+    + (hosted ? "img-src 'self'; manifest-src 'self'; worker-src 'self'; " : '')
+    + "base-uri 'none'; form-action 'none'";
+}
+
+export function policyOf(html) {
+  const metas = [...html.matchAll(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/g)];
+  assert.equal(metas.length, 1, 'one Content-Security-Policy');
+  return metas[0][1];
+}
