@@ -59,11 +59,14 @@ class Driver {
     return this.#process.exitCode === null && this.#process.signalCode === null;
   }
 
-  async call(method, route, body) {
+  // A command and its answer; a browser that does not answer in limit ms
+  // fails it (a script has 120 s, a wait in the page 60 s of them).
+  async call(method, route, body, limit = 150000) {
     const response = await fetch(this.base + route, {
       method,
       headers: { 'content-type': 'application/json; charset=utf-8' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(limit),
     });
     const reply = await response.json();
     if (!response.ok || reply.value?.error) {
@@ -176,8 +179,8 @@ export class Session {
     this.capabilities = capabilities;
   }
 
-  call(method, route, body) {
-    return this.#driver.call(method, this.#route + route, body);
+  call(method, route, body, limit) {
+    return this.#driver.call(method, this.#route + route, body, limit);
   }
 
   navigate(url) {
@@ -258,7 +261,7 @@ export class Session {
   // Closes the browser, then ends the driver and the display.
   async quit() {
     try {
-      if (this.#driver.alive) await this.call('DELETE', '');
+      if (this.#driver.alive) await this.call('DELETE', '', undefined, 20000);
     } catch {
       // The driver or the browser has gone already.
     } finally {

@@ -13,8 +13,7 @@
 // What WebDriver cannot do in WebKitGTK is left to the Chromium test: phone
 // widths and the console's fit to them (MiniBrowser's window does not go
 // narrower than about 450 CSS px), touch and taps (the desktop WebKit has no
-// touch events), a held Enter (its driver sends no repeated key-downs),
-// pastes from the clipboard (a paste is the same input event there as here).
+// touch events) and a held Enter (its driver sends no repeated key-downs).
 //
 // Every wait is for a condition, with a generous limit.
 
@@ -121,6 +120,39 @@ async function load(browser, url) {
   pageStarted = true;
 }
 
+// A paste as a user makes one: the text copied with Ctrl+C from a field
+// the test puts in the page for the moment (WebDriver has no clipboard of
+// its own), then Ctrl+V into the console's keyboard. When Ctrl+V went.
+async function paste(browser, text) {
+  await browser.execute((pasted) => {
+    const holder = document.createElement('textarea');
+    holder.id = 'clipboard';
+    holder.wrap = 'off';
+    holder.value = pasted;
+    document.body.append(holder);
+    holder.focus();
+    holder.select();
+  }, text);
+  await browser.press([KEY.CONTROL, 'c']);
+  await browser.execute(() => {
+    document.getElementById('clipboard').remove();
+    document.getElementById('keyboard').focus();
+  });
+  const started = Date.now();
+  await browser.press([KEY.CONTROL, 'v']);
+  return started;
+}
+
+// Equal texts, too long to show whole: where they part.
+function sameText(actual, expected, message) {
+  if (actual === expected) return;
+  let at = 0;
+  while (actual[at] === expected[at]) at += 1;
+  const near = (text) => JSON.stringify(text.slice(Math.max(0, at - 40), at + 40));
+  assert.fail(`${message}: at character ${at} of ${expected.length}, ${near(actual)}`
+    + ` where ${near(expected)} was expected (${actual.length} characters)`);
+}
+
 // Two frames later: whatever a key set going has been done.
 const settled = (browser) => browser.execute(() => new Promise((resolve) => {
   requestAnimationFrame(() => requestAnimationFrame(resolve));
@@ -145,7 +177,7 @@ async function browserTests([page, hosted, e2eDir, bannerFile, outputDir, ...tra
   const pause = read('pause_posix.txt');
   const session = (typed) => typedSession(typed, banner, read('table_450_25.out'), pause).session;
   const url = pathToFileURL(copyPage(page)).href;
-  const browser = await startWebKit(scratch);
+  let browser = await startWebKit(scratch);
   const results = [];
   // A case, and what the page may ask for besides itself (URL prefixes).
   const check = async (name, body, own = []) => {
@@ -167,6 +199,12 @@ async function browserTests([page, hosted, e2eDir, bannerFile, outputDir, ...tra
       results.push(`ok ${name}`);
     } catch (error) {
       results.push(`FAILED ${name}: ${error.stack}`);
+      // A page that stopped answering takes the browser with it: the next
+      // case gets a fresh one.
+      if (error.name === 'TimeoutError') {
+        await browser.quit();
+        browser = await startWebKit(scratch);
+      }
     }
   };
 
@@ -313,6 +351,39 @@ async function browserTests([page, hosted, e2eDir, bannerFile, outputDir, ...tra
       assert.equal(await consoleText(browser), banner + VOLTAGE_PROMPT + `${line}\n`
         + read('table_450_25.out').slice(VOLTAGE_PROMPT.length) + pause);
     });
+
+    // Pasted: what the program reads is what the same bytes give it on
+    // standard input, every line echoed at once, in time linear in the size
+    // (the time to the pause is printed, not judged).
+    const zeros = '0'.repeat(1e6);
+    const emptyLines = `${'\n'.repeat(1e5)}450\n25\n`;
+    // 1,500 spaces for the first read to skip (more than the program reads
+    // at once), then 346 zeros and 450: the 349 characters of the voltage;
+    // then 25.
+    const longLine = `${' '.repeat(1500)}${'0'.repeat(346)}45025`;
+    const afterVoltage = (output) => read(output).slice(VOLTAGE_PROMPT.length) + pause;
+    const pastes = [
+      ['"1" and a million zeros, then Enter', '1', zeros, true,
+        `${banner}${VOLTAGE_PROMPT}1${zeros}\n${afterVoltage('table_zero.out')}`],
+      ['100,000 empty lines, then 450 and 25', '', emptyLines, false,
+        `${banner}${VOLTAGE_PROMPT}${emptyLines}${afterVoltage('table_450_25.out')}`],
+      ['a line longer than the program\'s read buffer', '', longLine, true,
+        `${banner}${VOLTAGE_PROMPT}${longLine}\n${afterVoltage('table_450_25.out')}`],
+    ];
+    for (const [name, typed, pasted, enter, expected] of pastes) {
+      await check(`pasted: ${name}`, async () => {
+        await load(browser, url);
+        await browser.press(typed);
+        const started = await paste(browser, pasted);
+        if (enter) await browser.press(KEY.ENTER);
+        await waitForState(browser, 'key');
+        const seconds = (Date.now() - started) / 1000;
+        await browser.press('q');
+        await waitForState(browser, 'ended');
+        sameText(await consoleText(browser), expected, 'the session');
+        results.push(`   (${name}: the pause ${seconds.toFixed(2)} s after Ctrl+V)`);
+      });
+    }
 
     await check('typed markup stays text', async () => {
       const markup = '<b>&amp;</b><img src=x onerror=alert(1)>';
