@@ -5,7 +5,7 @@
 
 'use strict';
 
-if (window.isSecureContext && 'serviceWorker' in navigator) {
+if (window.isSecureContext && location.protocol !== 'file:' && 'serviceWorker' in navigator) {
   navigator.serviceWorker.register('service-worker.js').catch(() => {
     // Without the worker the page still works, only not offline.
   });

@@ -244,7 +244,7 @@ class Terminal {
     if (this.#keysOpen || this.#onEnter) {
       if (!event.cancelable) return; // the input event clears the field
       event.preventDefault();
-      if (this.#keysOpen && text) this.#pressKey(text[0]);
+      if (this.#keysOpen) this.#pressKey(text?.[0] ?? '\n'); // Backspace too
       else if (this.#onEnter && text?.[0] === '\n') this.#runAgain();
     } else if (event.cancelable && text && /[\r\n]/.test(text)) {
       event.preventDefault();

@@ -187,7 +187,7 @@ async function browserTests(browserName, [page, e2eDir, bannerFile, outputDir, p
       });
     }
 
-    await check('a tap at the pause ends it, also with the keyboard put away', async (tab) => {
+    await check('a tap at the pause ends it, also with the keyboard put away; a tap on the button runs it again', async (tab) => {
       await tab.setViewport({ width: 360, height: 640, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
       await load(tab, url);
       await typeNumbers(tab, '450', '25');
@@ -197,6 +197,15 @@ async function browserTests(browserName, [page, e2eDir, bannerFile, outputDir, p
       await tab.touchscreen.tap(box.x - 20, box.y + box.height / 2);
       await waitForState(tab, 'ended');
       assert.equal(await consoleText(tab), `${waiting}\n`);
+      // A tap on the button runs it again.
+      await tab.waitForFunction(() => {
+        const button = document.getElementById('again').getBoundingClientRect();
+        return button.top >= 0 && button.bottom <= innerHeight;
+      }, WAIT);
+      const again = await tab.$eval('#again', (e) => e.getBoundingClientRect().toJSON());
+      await tab.touchscreen.tap(again.x + again.width / 2, again.y + again.height / 2);
+      await waitForState(tab, 'reading');
+      assert.equal(await consoleText(tab), fresh);
     });
 
     await check('running again, by Enter and by the button', async (tab) => {
@@ -378,7 +387,7 @@ const median = (values) => {
 // runs: navigation start to the voltage prompt on screen (the first frame
 // after it is in the console); the Enter after the second number to the
 // table in the console and to the frame that shows it; and the two pastes,
-// from the paste to the frame that shows the pause ("1" and a million
+// from the Ctrl+V that pastes to the frame that shows the pause ("1" and a million
 // zeros, then Enter) or the table (100,000 empty lines, then 450 and 25).
 async function timing([page, hostedDir, outputDir]) {
   const url = copyPage(page);
@@ -415,20 +424,27 @@ async function timing([page, hostedDir, outputDir]) {
         if (window.timing.armed && !window.timing.pause && text.endsWith(pausePrompt)) frameAfter('pause');
       }).observe(document, { subtree: true, childList: true, characterData: true });
       addEventListener('keydown', (event) => {
-        if (event.key === 'Enter' && window.timing.armed && !window.timing.enter) {
+        if (event.key === 'Enter' && window.timing.armed && !window.timing.enter
+          && window.timing.pasted === undefined) {
           window.timing.enter = event.timeStamp;
           window.timing.handled = performance.now();
         }
       }, true);
     }, VOLTAGE_PROMPT, PAUSE_PROMPT);
-    const pasteNow = (text) => tab.evaluate((pasted) => {
-      window.timing.armed = true;
-      window.timing.pasted = performance.now();
-      const data = new DataTransfer();
-      data.setData('text/plain', pasted);
-      document.getElementById('keyboard').dispatchEvent(
-        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-    }, text);
+    // A paste as in the tests: the text on the clipboard, then Ctrl+V; the
+    // time runs from the V's keydown.
+    const pasteNow = async (text) => {
+      await tab.evaluate((pasted) => navigator.clipboard.writeText(pasted), text);
+      await tab.evaluate(() => {
+        window.timing.armed = true;
+        addEventListener('keydown', (event) => {
+          if (event.key === 'v' && window.timing.pasted === undefined) window.timing.pasted = event.timeStamp;
+        }, true);
+      });
+      await tab.keyboard.down('Control');
+      await tab.keyboard.press('KeyV', { commands: ['Paste'] });
+      await tab.keyboard.up('Control');
+    };
     const zeros = '0'.repeat(1e6);
     const emptyLines = `${'\n'.repeat(1e5)}450\n25\n`;
     for (const [rate, loads, pastes] of [[1, 15, 3], [4, 7, 3]]) {

@@ -58,6 +58,7 @@ const programOf = (html) => html.match(/<script type="application\/gzip;base64" 
 
 async function main() {
   const html = fs.readFileSync(path.join(hostedDir, 'index.html'), 'utf8');
+  assert.ok(html.length <= 512 * 1024, `the page is at most 512 KiB (${html.length} bytes)`);
   assert.equal(policyOf(html), expectedPolicy(html, true), 'the Content-Security-Policy, exactly');
   assert.equal(programOf(html), programOf(fs.readFileSync(singlePage, 'utf8')), 'the same program');
   assert.deepEqual(fs.readdirSync(hostedDir).sort(),

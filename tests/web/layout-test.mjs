@@ -157,17 +157,22 @@ async function main() {
         await waitInView(tab, 'in a window shrunk to 300 px');
         await tab.setViewport(phone);
         const cdp = await tab.createCDPSession();
-        await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 2.5 });
-        await tab.waitForFunction(() => visualViewport.height < 300, IN_VIEW);
-        await waitInView(tab, 'with the visual viewport shrunk');
+        const shrink = async (when) => {
+          await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 2.5 });
+          await tab.waitForFunction(() => visualViewport.height < 300, IN_VIEW);
+          await waitInView(tab, `with the visual viewport shrunk, ${when}`);
+          await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 1 });
+          await tab.waitForFunction(() => visualViewport.height > 600, IN_VIEW);
+        };
+        await shrink('at the dissipation prompt');
         await tab.keyboard.type('25');
         await tab.keyboard.press('Enter');
         await waitForState(tab, 'key');
-        await waitInView(tab, 'at the pause, the visual viewport shrunk');
+        await shrink('at the pause');
         await tab.keyboard.press('KeyQ');
         await waitForState(tab, 'ended');
-        await waitInView(tab, 'once the program has ended, the visual viewport shrunk');
-        await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 1 });
+        await waitInView(tab, 'once the program has ended');
+        await shrink('once the program has ended');
       });
     }
 
