@@ -104,8 +104,12 @@ async function load(browser, url) {
     addEventListener('error', (event) => window.problems.push(`page error: ${event.message}`));
     addEventListener('unhandledrejection',
       (event) => window.problems.push(`unhandled rejection: ${event.reason}`));
-    document.addEventListener('securitypolicyviolation', (event) => window.problems.push(
-      `refused by the policy: ${event.violatedDirective} ${event.blockedURI}`));
+    // Over HTTP WebKit asks for /favicon.ico of its own accord, for a page
+    // that names no icon, and the page's policy refuses it, now or later.
+    document.addEventListener('securitypolicyviolation', (event) => {
+      if (new URL(event.blockedURI, location.href).pathname === '/favicon.ico') return;
+      window.problems.push(`refused by the policy: ${event.violatedDirective} ${event.blockedURI}`);
+    });
   });
   // Until the prompt, or the page says the program could not start.
   await browser.waitFor('the voltage prompt', () => document.getElementById('console')
@@ -189,8 +193,7 @@ async function browserTests([page, hosted, e2eDir, bannerFile, outputDir, ...tra
       await body();
       assert.deepEqual(await browser.execute(() => window.problems), [],
         'no script errors and nothing refused');
-      // Nothing but the page itself was fetched. Over HTTP WebKit asks for
-      // /favicon.ico of its own accord when a page names no icon.
+      // Nothing but the page itself was fetched (and WebKit's /favicon.ico).
       assert.deepEqual(await browser.execute((prefixes) => performance
         .getEntriesByType('resource').map((entry) => entry.name)
         .filter((url) => !url.endsWith('/favicon.ico')
