@@ -531,7 +531,9 @@ const median = (values) => {
 // Navigation start to the voltage prompt on screen (the first frame after it
 // is in the console), and the Enter after the second number to the table in
 // the console and to the frame that shows it, medians of 20, taken as the
-// Chromium figures are. WebDriver runs no script before the page's own, and
+// Chromium figures are; and Enter to table once more when the program is run
+// again in the same page (JavaScriptCore starts WebAssembly in its slower
+// tiers). WebDriver runs no script before the page's own, and
 // the page has its prompt out by the time its load has been reported; so the
 // page loads in a frame over the whole window of a page beside it, which
 // looks at the frame's console at every frame of the display (both run in one
@@ -544,7 +546,9 @@ async function timing([page, outputDir]) {
   fs.writeFileSync(harness, '<!DOCTYPE html><title>harness</title><style>html, body, iframe '
     + '{ margin: 0; border: 0; width: 100%; height: 100%; display: block; }</style>');
   const browser = await startWebKit(scratch, ['--allow-file-access-from-file-urls=true']);
-  const figures = { prompt: [], tableInConsole: [], tableAfterHandler: [], tableFrame: [] };
+  const figures = {
+    prompt: [], tableInConsole: [], tableAfterHandler: [], tableFrame: [], tableAgain: [],
+  };
   try {
     await browser.navigate(pathToFileURL(harness).href);
     for (let i = 0; i < 20; ++i) {
@@ -569,14 +573,17 @@ async function timing([page, outputDir]) {
         requestAnimationFrame(look);
       }), url, VOLTAGE_PROMPT));
     }
-    for (let i = 0; i < 20; ++i) {
-      await load(browser, url);
+    // One table: the numbers typed, then the Enter after the second one.
+    const table = async (cold) => {
+      await waitForState(browser, 'reading');
       await browser.press('450', KEY.ENTER);
       await waitForState(browser, 'reading');
       await browser.press('25');
       await browser.execute(() => {
         const log = document.getElementById('console');
         window.timing = {};
+        if (window.watching) return;
+        window.watching = true;
         new MutationObserver(() => {
           if (!window.timing.table && log.textContent.includes('90% (mA): ')) {
             window.timing.table = performance.now();
@@ -593,9 +600,21 @@ async function timing([page, outputDir]) {
       await browser.press(KEY.ENTER);
       await browser.waitFor('the frame showing the table', () => window.timing.tableFrame !== undefined);
       const t = await browser.execute(() => window.timing);
-      figures.tableInConsole.push(t.table - t.enter);
-      figures.tableAfterHandler.push(t.table - t.handled);
-      figures.tableFrame.push(t.tableFrame - t.enter);
+      if (cold) {
+        figures.tableInConsole.push(t.table - t.enter);
+        figures.tableAfterHandler.push(t.table - t.handled);
+        figures.tableFrame.push(t.tableFrame - t.enter);
+      } else {
+        figures.tableAgain.push(t.table - t.enter);
+      }
+    };
+    for (let i = 0; i < 20; ++i) {
+      await load(browser, url);
+      await table(true);
+      // Run again in the same page: the program's code is warm by now.
+      await finish(browser);
+      await browser.press(KEY.ENTER);
+      await table(false);
     }
   } finally {
     await browser.quit();
@@ -606,6 +625,8 @@ async function timing([page, outputDir]) {
     `Enter to table in the console, median of 20: ${median(figures.tableInConsole).toFixed(2)} ms`
       + ` (${median(figures.tableAfterHandler).toFixed(2)} ms of it after the page's key handler began)`,
     `Enter to the frame showing the table, median of 20: ${median(figures.tableFrame).toFixed(1)} ms`,
+    `the same, run again in the same page: Enter to table in the console, median of 20: `
+      + `${median(figures.tableAgain).toFixed(2)} ms`,
   ].join('\n');
   fs.mkdirSync(outputDir, { recursive: true });
   fs.writeFileSync(path.join(outputDir, 'timing-webkit.txt'), `${report}\n`);
