@@ -41,9 +41,8 @@ setTimeout(() => {
 }, 15 * 60000).unref();
 
 // The page copied alone into an empty folder: it needs nothing beside it.
-function copyPage(page, name = 'alone') {
-  const folder = path.join(scratch, name);
-  fs.mkdirSync(folder);
+function copyPage(page) {
+  const folder = fs.mkdtempSync(path.join(scratch, 'alone-'));
   const copy = path.join(folder, 'valthorniquemar.html');
   fs.copyFileSync(page, copy);
   return copy;
