@@ -12,8 +12,10 @@
 // as a user's keyboard sends them, and clicks are real clicks of the mouse.
 // What WebDriver cannot do in WebKitGTK is left to the Chromium test: phone
 // widths and the console's fit to them (MiniBrowser's window does not go
-// narrower than about 450 CSS px), touch and taps (the desktop WebKit has no
-// touch events) and a held Enter (its driver sends no repeated key-downs).
+// narrower than about 450 CSS px; the cursor kept on screen is tested in a
+// short window instead), an on-screen keyboard shrinking the visual
+// viewport, touch and taps (the desktop WebKit has no touch events; a click
+// stands in), and a held Enter (its driver sends no repeated key-downs).
 //
 // Every wait is for a condition, with a generous limit.
 
@@ -154,6 +156,22 @@ function sameText(actual, expected, message) {
   const near = (text) => JSON.stringify(text.slice(Math.max(0, at - 40), at + 40));
   assert.fail(`${message}: at character ${at} of ${expected.length}, ${near(actual)}`
     + ` where ${near(expected)} was expected (${actual.length} characters)`);
+}
+
+// Whether the cursor's line (its box and the text on its line) or, once the
+// program has ended, the line that offers to run it again is wholly on
+// screen.
+function inView() {
+  const log = document.getElementById('console');
+  const viewport = window.visualViewport ?? { offsetTop: 0, height: innerHeight };
+  const within = (r) => r.top >= viewport.offsetTop - 0.5
+    && r.bottom <= viewport.offsetTop + viewport.height + 0.5;
+  if (log.dataset.state === 'ended') return within(document.getElementById('again').getBoundingClientRect());
+  const cursor = document.getElementById('cursor').getBoundingClientRect();
+  const range = document.createRange();
+  range.selectNodeContents(log);
+  return [cursor, ...[...range.getClientRects()]
+    .filter((r) => r.bottom > cursor.top && r.top < cursor.bottom)].every(within);
 }
 
 // Two frames later: whatever a key set going has been done.
@@ -405,6 +423,33 @@ async function browserTests([page, hosted, e2eDir, bannerFile, outputDir, ...tra
         typedSession(`${markup}\n`, banner, read('table_nothing_read.out'), pause).session);
       assert.deepEqual(await made(), [0, []], 'no element made, nothing run');
     });
+
+    await check('in a short window the cursor\'s line stays on screen, and then the offer to run again',
+      async () => {
+        const window = await browser.call('GET', '/window/rect');
+        const onScreen = (when) => browser.waitFor(`the cursor's line on screen ${when}`, inView);
+        try {
+          await browser.call('POST', '/window/rect', { width: 600, height: 420 });
+          await load(browser, url);
+          await onScreen('at the voltage prompt');
+          await browser.press('450', KEY.ENTER);
+          await waitForState(browser, 'reading');
+          await onScreen('at the dissipation prompt');
+          await browser.press('25', KEY.ENTER);
+          await waitForState(browser, 'key');
+          await onScreen('at the pause, after the table');
+          assert.ok(await browser.execute(() => scrollY > 0), 'the page has scrolled');
+          await browser.press('q');
+          await waitForState(browser, 'ended');
+          await onScreen('once the program has ended');
+          const before = await browser.execute(() => innerHeight);
+          await browser.call('POST', '/window/rect', { width: 600, height: 320 });
+          await browser.waitFor('the window to shrink', (height) => innerHeight < height, before);
+          await onScreen('once the window has shrunk');
+        } finally {
+          await browser.call('POST', '/window/rect', { width: window.width, height: window.height });
+        }
+      });
 
     await check('running again, by Enter and by the button', async () => {
       await load(browser, url);
