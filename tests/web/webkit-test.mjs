@@ -22,6 +22,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
+import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -173,6 +174,16 @@ function inView() {
   return [cursor, ...[...range.getClientRects()]
     .filter((r) => r.bottom > cursor.top && r.top < cursor.bottom)].every(within);
 }
+
+// axe-core's violations of the page, every rule (the best practices and the
+// experimental ones included), as its browser tests have them.
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const axeViolations = (browser) => browser.execute(`async () => {
+  ${axeSource}
+  const rules = Object.fromEntries(window.axe.getRules().map((r) => [r.ruleId, { enabled: true }]));
+  const result = await window.axe.run(document, { rules, resultTypes: ['violations'] });
+  return result.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).join(', '));
+}`);
 
 // Two frames later: whatever a key set going has been done.
 const settled = (browser) => browser.execute(() => new Promise((resolve) => {
@@ -450,6 +461,37 @@ async function browserTests([page, hosted, e2eDir, bannerFile, outputDir, ...tra
           await browser.call('POST', '/window/rect', { width: window.width, height: window.height });
         }
       });
+
+    // axe-core in light and in dark (a browser of its own, in dark mode), at
+    // the prompt and once the program has ended.
+    const papers = {};
+    for (const scheme of ['light', 'dark']) {
+      const light = browser;
+      if (scheme === 'dark') browser = await startWebKit(scratch, ['--dark-mode']);
+      try {
+        await check(`axe-core, ${scheme}: no violations`, async () => {
+          await load(browser, url);
+          const [dark, paper] = await browser.execute(() => [
+            matchMedia('(prefers-color-scheme: dark)').matches,
+            getComputedStyle(document.body).backgroundColor]);
+          assert.equal(dark, scheme === 'dark', 'the colour scheme');
+          papers[scheme] = paper;
+          assert.deepEqual(await axeViolations(browser), [], 'at the prompt');
+          await typeKeys(browser, [{ text: '450 25', end: 'enter' }]);
+          await finish(browser);
+          await settled(browser);
+          assert.deepEqual(await axeViolations(browser), [], 'once the program has ended');
+        });
+      } finally {
+        if (scheme === 'dark') {
+          await browser.quit();
+          browser = light;
+        }
+      }
+    }
+    results.push(papers.light && papers.dark && papers.light !== papers.dark
+      ? `ok the paper is ${papers.light} in light, ${papers.dark} in dark`
+      : `FAILED the paper in light and dark: ${JSON.stringify(papers)}`);
 
     await check('running again, by Enter and by the button', async () => {
       await load(browser, url);
