@@ -192,10 +192,10 @@ export class Session {
     return this.call('POST', '/execute/async', {
       script: `const done = arguments[arguments.length - 1];
         Promise.resolve((${fn}).apply(null, Array.from(arguments).slice(0, -1)))
-          .then((value) => done({ value }), (error) => done({ error: String(error && error.stack || error) }));`,
+          .then((value) => done({ value }), (error) => done({ thrown: String(error) }));`,
       args,
     }).then((reply) => {
-      if (reply && 'error' in reply) throw new Error(`in the page: ${reply.error}`);
+      if (reply && 'thrown' in reply) throw new Error(`in the page: ${reply.thrown}`);
       return reply?.value ?? null;
     });
   }

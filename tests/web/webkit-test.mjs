@@ -586,6 +586,20 @@ async function browserTests([page, hosted, e2eDir, bannerFile, outputDir, ...tra
       await typeKeys(browser, [{ text: '450', end: 'enter' }, { text: '25', end: 'enter' }]);
       await finish(browser);
       assert.equal(await consoleText(browser), session('450\n25\n'));
+      // What a phone keeps on its home screen is in the worker's cache as
+      // well: the manifest and the icons it and the page name.
+      const kept = await browser.execute(async () => {
+        const [name, ...others] = await caches.keys();
+        const cache = await caches.open(name);
+        const manifest = await (await cache.match(
+          document.querySelector('link[rel=manifest]').href)).json();
+        const icons = [...manifest.icons.map((icon) => new URL(icon.src, location.href).href),
+          document.querySelector('link[rel=apple-touch-icon]').href];
+        const answers = await Promise.all(icons.map((icon) => cache.match(icon)));
+        return [others.length, manifest.start_url, manifest.scope,
+          ...answers.map((answer) => `${answer?.status} ${answer?.headers.get('content-type')}`)];
+      });
+      assert.deepEqual(kept, [0, './', './', '200 image/png', '200 image/png', '200 image/png']);
     }, [own]);
 
     // The two ways of seeing a request do see one.
