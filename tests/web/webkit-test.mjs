@@ -263,10 +263,11 @@ async function browserTests([page, hosted, e2eDir, bannerFile, outputDir, ...tra
       await browser.waitFor('the keyboard to have the focus',
         () => document.activeElement.id === 'keyboard');
       // The page's policy holds in WebKit: a script put into the page does
-      // not run, and the refusal is reported.
+      // not run, and the refusal is reported (within a generous limit).
       const refused = await browser.execute(() => new Promise((resolve) => {
         document.addEventListener('securitypolicyviolation',
           (event) => resolve([window.injected ?? null, event.violatedDirective]), { once: true });
+        setTimeout(() => resolve([window.injected ?? null, 'no refusal reported']), 30000);
         const script = document.createElement('script');
         script.textContent = 'window.injected = true;';
         document.body.append(script);
