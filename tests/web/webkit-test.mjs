@@ -185,6 +185,31 @@ const axeViolations = (browser) => browser.execute(`async () => {
   return result.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).join(', '));
 }`);
 
+// What a phone's keyboard sends for a key (WebDriver's keys all have key
+// codes, so these are sent as script): keydown with key code 229, then
+// beforeinput (insertText with the key's text, insertLineBreak for Enter,
+// deleteContentBackward for Backspace); when the page does not take it, the
+// field changes as the browser would change it, and input follows.
+const phoneKey = (browser, key) => browser.execute((sent) => {
+  const field = document.getElementById('keyboard');
+  const code = { key: 'Unidentified', keyCode: 229, bubbles: true, cancelable: true };
+  field.dispatchEvent(new KeyboardEvent('keydown', code));
+  const inputType = { '\n': 'insertLineBreak', Backspace: 'deleteContentBackward' }[sent]
+    ?? 'insertText';
+  const init = { inputType, data: inputType === 'insertText' ? sent : null, bubbles: true, cancelable: true };
+  if (field.dispatchEvent(new InputEvent('beforeinput', init))) {
+    if (inputType === 'deleteContentBackward') {
+      const end = field.selectionEnd;
+      const start = field.selectionStart === end ? Math.max(0, end - 1) : field.selectionStart;
+      field.setRangeText('', start, end, 'end');
+    } else {
+      field.setRangeText(sent, field.selectionStart, field.selectionEnd, 'end');
+    }
+    field.dispatchEvent(new InputEvent('input', { ...init, cancelable: false }));
+  }
+  field.dispatchEvent(new KeyboardEvent('keyup', code));
+}, key);
+
 // Two frames later: whatever a key set going has been done.
 const settled = (browser) => browser.execute(() => new Promise((resolve) => {
   requestAnimationFrame(() => requestAnimationFrame(resolve));
@@ -349,29 +374,23 @@ async function browserTests([page, hosted, e2eDir, bannerFile, outputDir, ...tra
       assert.equal(await browser.execute(() => document.activeElement.id), 'keyboard');
     });
 
-    await check('a phone keyboard\'s Enter (key code 229, then a line break) runs it again',
-      async () => {
-        await load(browser, url);
-        await typeKeys(browser, [{ text: '450 25', end: 'enter' }]);
-        await finish(browser);
-        // WebDriver's keys all have key codes: the phone's events are sent as
-        // its keyboard sends them.
-        await browser.execute(() => {
-          const keyboard = document.getElementById('keyboard');
-          const key = { key: 'Unidentified', keyCode: 229, bubbles: true, cancelable: true };
-          keyboard.dispatchEvent(new KeyboardEvent('keydown', key));
-          const lineBreak = { inputType: 'insertLineBreak', bubbles: true, cancelable: true };
-          if (keyboard.dispatchEvent(new InputEvent('beforeinput', lineBreak))) {
-            keyboard.value += '\n';
-            keyboard.dispatchEvent(new InputEvent('input', { inputType: 'insertLineBreak' }));
-          }
-          keyboard.dispatchEvent(new KeyboardEvent('keyup', key));
-        });
-        await waitForState(browser, 'reading');
-        await settled(browser);
-        assert.equal(await state(browser), 'reading');
-        assert.equal(await consoleText(browser), banner + VOLTAGE_PROMPT, 'one fresh run');
-      });
+    await check('a phone\'s keyboard: keys, Backspace and Enter as key code 229 and their input, '
+      + 'the pause, running again', async () => {
+      await load(browser, url);
+      for (const key of [...'4509', 'Backspace', '\n']) await phoneKey(browser, key);
+      await waitForState(browser, 'reading');
+      for (const key of [...'25', '\n']) await phoneKey(browser, key);
+      await waitForState(browser, 'key');
+      await phoneKey(browser, 'Backspace');
+      await waitForState(browser, 'ended');
+      assert.equal(await consoleText(browser), session('450\n25\n'));
+      await phoneKey(browser, '\n');
+      await waitForState(browser, 'reading');
+      await settled(browser);
+      assert.equal(await state(browser), 'reading', 'one fresh run');
+      assert.equal(await consoleText(browser), banner + VOLTAGE_PROMPT);
+      assert.equal(await browser.execute(() => document.getElementById('keyboard').value), '');
+    });
 
     await check('a line longer than a number: 349 characters are the voltage', async () => {
       // 450 after 346 zeros, then 25: a read that took one character more
