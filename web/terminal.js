@@ -287,8 +287,13 @@ class Terminal {
   // line being edited.
   #take(text, hasLines) {
     if (hasLines) {
-      const lines = text.match(/[^\n]*\n/g) ?? [];
-      const rest = text.slice(text.lastIndexOf('\n') + 1);
+      // The lines are matched in the text up to its last line break only: a
+      // regular expression engine without a linear fallback (JavaScriptCore's)
+      // would try each character of an unfinished line as the start of one,
+      // in time in the square of that line's length.
+      const end = text.lastIndexOf('\n') + 1;
+      const lines = text.slice(0, end).match(/[^\n]*\n/g) ?? [];
+      const rest = text.slice(end);
       this.#keyboard.value = rest;
       this.#editing.textContent = '';
       if (lines.length > 0) this.#handOver(lines);
