@@ -25,7 +25,7 @@ while (($#)); do
   case $1 in
     --check) check=true ;;
     -h | --help) usage ;;
-    --) shift; (($# <= 1)) || usage; program=${1:-}; break ;;
+    --) shift; (($# <= 1)) && [[ -z $program || $# == 0 ]] || usage; program=${program:-${1:-}}; break ;;
     -*) echo "bench/startup.sh: unknown option $1" >&2; usage ;;
     *) [[ -z $program ]] || usage; program=$1 ;;
   esac

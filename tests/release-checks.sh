@@ -130,50 +130,48 @@ done
 echo "-- start-up of the x86-64 static program"
 bench/startup.sh "$work/$name-linux-x86_64/valthorniquemar" --check
 
-if ((${#windows[@]})); then
-  echo "== Windows .zip files"
-  export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree=;mshtml='
-  wineboot --init </dev/null >/dev/null 2>&1 || fail "no Wine prefix"
-  declare -A objdumps=([win64]=x86_64-w64-mingw32-objdump [win32]=i686-w64-mingw32-objdump)
-  for flavour in "${windows[@]}"; do
-    zip=$dist/$name-$flavour.zip
-    folder=$name-$flavour
-    diff <(unzip -Z1 "$zip") <(printf '%s\n' "$folder/"{LICENSE.txt,README.txt,valthorniquemar.exe}) ||
-      fail "$zip: not the three files in one folder"
-    unzip -q "$zip" -d "$work"
-    for text in README.txt LICENSE.txt; do
-      ! grep -q $'[^\r]$' "$work/$folder/$text" || fail "$zip: $text has lines without CR LF"
-    done
-    cmp <(tr -d '\r' < "$work/$folder/README.txt") doc/README.txt || fail "$zip: README.txt differs"
-    exe=$work/$folder/valthorniquemar.exe
-    headers=$(${objdumps[$flavour]} -p "$exe")
-    imports=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" | sort -u | tr '\n' ' ')
-    [[ $imports =~ ^((KERNEL32|msvcrt|ADVAPI32|USER32|api-ms-win-[a-z0-9-]+)\.dll\ )+$ ]] ||
-      fail "$exe imports more than Windows' own DLLs: $imports"
-    grep -q '^Time/Date.*1970$' <<<"$headers" || fail "$exe carries a link time"
-    ! grep -q 'Time: [0-9a-f]*[1-9a-f]' <<<"$headers" || fail "$exe: resources carry a time"
-    # Resource types: 3 icon, 14 icon group, 16 version, 24 manifest.
-    for type in 000003 00000e 000010 000018; do
-      grep -q "^0[0-9a-f]*   Entry: ID: 0x$type," <<<"$headers" || fail "$exe lacks resource type 0x$type"
-    done
-    strings -el "$exe" > "$work/resource-strings"
-    for pair in "ProductName=VALTHORNIQUEMAR" "FileVersion=1.0.0.0" "ProductVersion=1.0.0.0" \
-      "OriginalFilename=valthorniquemar.exe" "InternalName=valthorniquemar" \
-      "LegalCopyright=Copyright (c) 2026 The VALTHORNIQUEMAR developers. MIT licence."; do
-      [[ $(grep -x -A1 -- "${pair%%=*}" "$work/resource-strings" | sed -n 2p) == "${pair#*=}" ]] ||
-        fail "$exe: version resource lacks $pair"
-    done
-    manifest=$(strings "$exe")
-    for needed in 'level="asInvoker"' 35138b9a-5d96-4fbd-8e2d-a2440225f93a \
-      4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 1f676c76-80e1-4239-95bb-83d0f6d0da78 \
-      8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
-      grep -qF "$needed" <<<"$manifest" || fail "$exe: manifest lacks $needed"
-    done
-    run_transcript CRLF tests/e2e/pause_wine.txt "$exe" wine
-    echo "$folder: imports ${imports% }; version, manifest and icon in place; transcript passed"
+echo "== Windows .zip files"
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree=;mshtml='
+wineboot --init </dev/null >/dev/null 2>&1 || fail "no Wine prefix"
+declare -A objdumps=([win64]=x86_64-w64-mingw32-objdump [win32]=i686-w64-mingw32-objdump)
+for flavour in "${windows[@]}"; do
+  zip=$dist/$name-$flavour.zip
+  folder=$name-$flavour
+  diff <(unzip -Z1 "$zip") <(printf '%s\n' "$folder/"{LICENSE.txt,README.txt,valthorniquemar.exe}) ||
+    fail "$zip: not the three files in one folder"
+  unzip -q "$zip" -d "$work"
+  for text in README.txt LICENSE.txt; do
+    ! grep -q $'[^\r]$' "$work/$folder/$text" || fail "$zip: $text has lines without CR LF"
   done
-  wineserver -k || true
-fi
+  cmp <(tr -d '\r' < "$work/$folder/README.txt") doc/README.txt || fail "$zip: README.txt differs"
+  exe=$work/$folder/valthorniquemar.exe
+  headers=$(${objdumps[$flavour]} -p "$exe")
+  imports=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" | sort -u | tr '\n' ' ')
+  [[ $imports =~ ^((KERNEL32|msvcrt|ADVAPI32|USER32|api-ms-win-[a-z0-9-]+)\.dll\ )+$ ]] ||
+    fail "$exe imports more than Windows' own DLLs: $imports"
+  grep -q '^Time/Date.*1970$' <<<"$headers" || fail "$exe carries a link time"
+  ! grep -q 'Time: [0-9a-f]*[1-9a-f]' <<<"$headers" || fail "$exe: resources carry a time"
+  # Resource types: 3 icon, 14 icon group, 16 version, 24 manifest.
+  for type in 000003 00000e 000010 000018; do
+    grep -q "^0[0-9a-f]*   Entry: ID: 0x$type," <<<"$headers" || fail "$exe lacks resource type 0x$type"
+  done
+  strings -el "$exe" > "$work/resource-strings"
+  for pair in "ProductName=VALTHORNIQUEMAR" "FileVersion=1.0.0.0" "ProductVersion=1.0.0.0" \
+    "OriginalFilename=valthorniquemar.exe" "InternalName=valthorniquemar" \
+    "LegalCopyright=Copyright (c) 2026 The VALTHORNIQUEMAR developers. MIT licence."; do
+    [[ $(grep -x -A1 -- "${pair%%=*}" "$work/resource-strings" | sed -n 2p) == "${pair#*=}" ]] ||
+      fail "$exe: version resource lacks $pair"
+  done
+  manifest=$(strings "$exe")
+  for needed in 'level="asInvoker"' 35138b9a-5d96-4fbd-8e2d-a2440225f93a \
+    4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 1f676c76-80e1-4239-95bb-83d0f6d0da78 \
+    8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
+    grep -qF "$needed" <<<"$manifest" || fail "$exe: manifest lacks $needed"
+  done
+  run_transcript CRLF tests/e2e/pause_wine.txt "$exe" wine
+  echo "$folder: imports ${imports% }; version, manifest and icon in place; transcript passed"
+done
+wineserver -k || true
 
 echo "== web page"
 grep -qi '<html' "$dist/$name.html" || fail "$name.html is not a web page"
@@ -208,7 +206,7 @@ echo "== Debian packages"
 lintian --pedantic --show-overrides "$dist"/*.deb > "$work/lintian" 2>&1 || true
 grep -v '^running with root' "$work/lintian" || echo "lintian --pedantic: nothing to report"
 ! grep -q '^[EW]:' "$work/lintian" || fail "lintian reports errors or warnings"
-for arch in amd64 arm64; do
+for arch in "${release_debian[@]}"; do
   deb=$dist/valthorniquemar_${revision}_$arch.deb
   dpkg-deb --contents "$deb" | awk '{print $NF}' > "$work/contents"
   for path in ./usr/bin/valthorniquemar ./usr/share/man/man1/valthorniquemar.1.gz \

@@ -83,7 +83,8 @@ async function browserTests(browserName, [page, e2eDir, bannerFile, outputDir, p
   const fresh = banner + VOLTAGE_PROMPT;
 
   const html = fs.readFileSync(page, 'utf8');
-  assert.ok(html.length <= 512 * 1024, `the page is at most 512 KiB (${html.length} bytes)`);
+  const size = Buffer.byteLength(html);
+  assert.ok(size <= 512 * 1024, `the page is at most 512 KiB (${size} bytes)`);
   assert.equal(policyOf(html), expectedPolicy(html, false), 'the Content-Security-Policy, exactly');
   assert.doesNotMatch(html, /manifest|serviceWorker/, 'the single file has no manifest or service worker');
   try {

@@ -14,9 +14,7 @@ import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 export const WAIT = { timeout: 60000 };
-export const VOLTAGE_PROMPT = 'Type Plate Voltage (V): ';
-export const DISSIPATION_PROMPT = 'Type Plate Disipation (W): ';
-export const PAUSE_PROMPT = 'Press any key to continue . . . ';
+export { DISSIPATION_PROMPT, PAUSE_PROMPT, VOLTAGE_PROMPT } from './typed-session.mjs';
 
 export const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'valthorniquemar-web-'));
 process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));

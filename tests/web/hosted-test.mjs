@@ -58,7 +58,8 @@ const programOf = (html) => html.match(/<script type="application\/gzip;base64" 
 
 async function main() {
   const html = fs.readFileSync(path.join(hostedDir, 'index.html'), 'utf8');
-  assert.ok(html.length <= 512 * 1024, `the page is at most 512 KiB (${html.length} bytes)`);
+  const size = Buffer.byteLength(html);
+  assert.ok(size <= 512 * 1024, `the page is at most 512 KiB (${size} bytes)`);
   assert.equal(policyOf(html), expectedPolicy(html, true), 'the Content-Security-Policy, exactly');
   assert.equal(programOf(html), programOf(fs.readFileSync(singlePage, 'utf8')), 'the same program');
   assert.deepEqual(fs.readdirSync(hostedDir).sort(),
@@ -94,7 +95,8 @@ async function main() {
         'a service worker controls the page after one reload');
       await stop();
       stopped = true;
-      const before = served.length;
+      // The server is really gone: the page has nothing but its worker now.
+      await assert.rejects(fetch(url), 'the server no longer answers');
       await tab.reload();
       await waitForState(tab, 'reading');
       assert.equal(await consoleText(tab), banner + VOLTAGE_PROMPT, 'the prompt, offline');
@@ -102,7 +104,6 @@ async function main() {
       await tab.keyboard.press('Enter');
       await waitForText(tab, 'Max. Plate Current (mA): 55.5556\n');
       await waitForState(tab, 'key');
-      assert.equal(served.length, before, 'nothing reached the server');
       const outside = served.filter((p) => !p.startsWith(SUB_PATH));
       assert.deepEqual(outside, [], 'nothing asked for outside the page\'s folder');
     });
