@@ -5,7 +5,8 @@
 //
 //   browser-test.mjs chromium|firefox PAGE E2E_DIR BANNER OUTPUT_DIR PROGRAM.wasm
 //       input=table...              the transcripts typed at the keyboard
-//   browser-test.mjs --timing PAGE HOSTED_DIR OUTPUT_DIR   the page's figures (chromium)
+//   browser-test.mjs --timing chromium|firefox PAGE HOSTED_DIR OUTPUT_DIR
+//                                   the page's figures
 //
 // Every wait is for a condition, with a generous limit.
 
@@ -390,9 +391,13 @@ const median = (values) => {
 // table in the console and to the frame that shows it; and the two pastes,
 // from the Ctrl+V that pastes to the frame that shows the pause ("1" and a million
 // zeros, then Enter) or the table (100,000 empty lines, then 450 and 25).
-async function timing([page, hostedDir, outputDir]) {
+async function timing([browserName, page, hostedDir, outputDir]) {
   const url = copyPage(page);
-  const browser = await launch('chromium');
+  const browser = await launch(browserName);
+  // Chromium alone can throttle its CPU (through CDP), and headless
+  // Firefox's clipboard takes no paste of a megabyte: Firefox's figures are
+  // the load and the table on this machine.
+  const chromium = browserName === 'chromium';
   const lines = [];
   const sizes = [['single-file page', page], ['hosted page (index.html)', path.join(hostedDir, 'index.html')]];
   for (const [name, file] of sizes) {
@@ -404,7 +409,7 @@ async function timing([page, hostedDir, outputDir]) {
   lines.push(`hosted folder, all ${fs.readdirSync(hostedDir).length} files: ${hostedTotal} bytes`);
   try {
     const tab = await browser.newPage();
-    const cdp = await tab.createCDPSession();
+    const cdp = chromium ? await tab.createCDPSession() : null;
     await tab.evaluateOnNewDocument((prompt, pausePrompt) => {
       // Records the frames after the console first ends with the prompt,
       // after the table's last line arrives and after the pause prompt.
@@ -448,8 +453,8 @@ async function timing([page, hostedDir, outputDir]) {
     };
     const zeros = '0'.repeat(1e6);
     const emptyLines = `${'\n'.repeat(1e5)}450\n25\n`;
-    for (const [rate, loads, pastes] of [[1, 15, 3], [4, 7, 3]]) {
-      await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    for (const [rate, loads, pastes] of chromium ? [[1, 15, 3], [4, 7, 3]] : [[1, 15, 0]]) {
+      await cdp?.send('Emulation.setCPUThrottlingRate', { rate });
       const figures = { prompt: [], inConsole: [], afterHandler: [], frame: [], zeros: [], lines: [] };
       for (let i = 0; i < loads; ++i) {
         await tab.goto(url);
@@ -489,6 +494,9 @@ async function timing([page, hostedDir, outputDir]) {
         `${cpu}: Enter to table in the console, median of ${loads}: ${ms(figures.inConsole, 2)}`
           + ` (${ms(figures.afterHandler, 2)} of it after the page's key handler began)`,
         `${cpu}: Enter to the frame showing the table, median of ${loads}: ${ms(figures.frame)}`,
+      );
+      if (pastes === 0) continue;
+      lines.push(
         `${cpu}: "1" and a million zeros pasted, Enter, to the pause shown, median of ${pastes}: ${ms(figures.zeros, 0)}`,
         `${cpu}: 100,000 empty lines and 450, 25 pasted, to the table shown, median of ${pastes}: ${ms(figures.lines, 0)}`,
       );
@@ -498,7 +506,7 @@ async function timing([page, hostedDir, outputDir]) {
   }
   const text = `${lines.join('\n')}\n`;
   fs.mkdirSync(outputDir, { recursive: true });
-  fs.writeFileSync(path.join(outputDir, 'timing.txt'), text);
+  fs.writeFileSync(path.join(outputDir, chromium ? 'timing.txt' : `timing-${browserName}.txt`), text);
   process.stdout.write(text);
 }
 
