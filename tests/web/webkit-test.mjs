@@ -39,9 +39,9 @@ for (const [signal, number] of [['SIGHUP', 1], ['SIGINT', 2], ['SIGTERM', 15]]) 
 // A run that hangs past every wait's limit still ends, and takes the
 // browser and its display with it.
 setTimeout(() => {
-  console.error('webkit-test: still running after 15 minutes; giving up');
+  console.error('webkit-test: still running after 14 minutes; giving up');
   process.exit(2);
-}, 15 * 60000).unref();
+}, 14 * 60000).unref();
 
 // The page copied alone into an empty folder: it needs nothing beside it.
 function copyPage(page) {
