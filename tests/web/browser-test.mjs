@@ -21,7 +21,7 @@ import {
   consoleText, waitForState, waitForText, load, typeKeys, typeNumbers, finish, frames,
   expectedPolicy, policyOf, state,
 } from './harness.mjs';
-import { typedSession } from './typed-session.mjs';
+import { selectConsole, typedSession } from './typed-session.mjs';
 
 const [mode, ...rest] = process.argv.slice(2);
 const runner = fileURLToPath(new URL('../../cmake/run-wasi.mjs', import.meta.url));
@@ -341,13 +341,7 @@ async function browserTests(browserName, [page, e2eDir, bannerFile, outputDir, p
       await load(tab, url);
       await typeKeys(tab, [{ text: '640', end: 'enter' }, { text: '81', end: 'enter' }]);
       await finish(tab);
-      const selected = await tab.evaluate(() => {
-        const range = document.createRange();
-        range.selectNodeContents(document.getElementById('console'));
-        document.getSelection().removeAllRanges();
-        document.getSelection().addRange(range);
-        return document.getSelection().toString();
-      });
+      const selected = await tab.evaluate(selectConsole);
       // Chromium leaves a selection's last line break out of its text.
       const text = await consoleText(tab);
       assert.ok(selected === text || `${selected}\n` === text, 'the selection is the text');

@@ -7,6 +7,16 @@ export const VOLTAGE_PROMPT = 'Type Plate Voltage (V): ';
 export const DISSIPATION_PROMPT = 'Type Plate Disipation (W): ';
 export const PAUSE_PROMPT = 'Press any key to continue . . . ';
 
+// Run in the page: selects the whole console, as a user's drag would, and
+// gives the selection's text.
+export function selectConsole() {
+  const range = document.createRange();
+  range.selectNodeContents(document.getElementById('console'));
+  document.getSelection().removeAllRanges();
+  document.getSelection().addRange(range);
+  return document.getSelection().toString();
+}
+
 // What a terminal shows for a transcript's input typed line by line, and the
 // keys that type it. The first read waits through lines until one holds
 // something; so does the second, unless the first one's line has more after

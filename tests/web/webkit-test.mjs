@@ -26,7 +26,7 @@ import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { PAUSE_PROMPT, VOLTAGE_PROMPT, typedSession } from './typed-session.mjs';
+import { PAUSE_PROMPT, VOLTAGE_PROMPT, selectConsole, typedSession } from './typed-session.mjs';
 import { KEY, startWebKit } from './webdriver.mjs';
 
 const [mode, ...rest] = process.argv.slice(2);
@@ -536,13 +536,7 @@ async function browserTests([page, hosted, e2eDir, bannerFile, outputDir, ...tra
       await load(browser, url);
       await typeKeys(browser, [{ text: '640', end: 'enter' }, { text: '81', end: 'enter' }]);
       await finish(browser);
-      const selected = await browser.execute(() => {
-        const range = document.createRange();
-        range.selectNodeContents(document.getElementById('console'));
-        document.getSelection().removeAllRanges();
-        document.getSelection().addRange(range);
-        return document.getSelection().toString();
-      });
+      const selected = await browser.execute(selectConsole);
       const text = await consoleText(browser);
       assert.ok(selected === text || `${selected}\n` === text, 'the selection is the text');
       assert.ok(selected.includes('\n\t Current at 30% (mA): 37.9688\n'));
