@@ -69,6 +69,45 @@ broken_pipe() {
   cmp "$work/expected" "$work/out" || fail "the first ten bytes differ"
 }
 
+# The bytes that process PID and its descendants have read (rchar in
+# /proc), or nothing where /proc does not show them.
+bytes_read() {
+  local pid=$1 io child total
+  io=$(sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null) && [[ -n $io ]] || return 0
+  total=$io
+  for child in $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
+    io=$(bytes_read "$child")
+    total=$((total + ${io:-0}))
+  done
+  echo "$total"
+}
+
+# Numbers split across writes, each write made only once the program has
+# read all before it (where /proc does not show that, a second after it):
+# the program waits and reads each number whole.
+slow_pipe() {
+  mkfifo "$work/in"
+  "$program" < "$work/in" > "$work/out" &
+  local pid=$! before now piece sent=0
+  exec 3> "$work/in"
+  # Started and at its first read: what it read until then is not input.
+  until grep -qF 'Type Plate Voltage (V): ' "$work/out"; do sleep 0.01; done
+  before=$(bytes_read "$pid")
+  for piece in 4 $'50\n2' $'5\n'; do
+    printf %s "$piece" >&3
+    sent=$((sent + ${#piece}))
+    if [[ -n $before ]]; then
+      while now=$(bytes_read "$pid") && [[ -n $now ]] && ((now - before < sent)); do
+        sleep 0.01
+      done
+    else
+      sleep 1
+    fi
+  done
+  exec 3>&-
+  wait "$pid" || fail "exit status $? on the slow pipe"
+}
+
 case $case in
   stdin_closed)     run "'$program' <&- > '$work/out'"; check_output table_nothing_read ;;
   stdin_null)       run "'$program' < /dev/null > '$work/out'"; check_output table_nothing_read ;;
@@ -79,10 +118,10 @@ case $case in
                     export program transcripts banner case work
                     run broken_pipe ;;
   stderr_closed)    run "printf '450\n25\n' | '$program' > '$work/out' 2>&-"; check_output table_450_25 ;;
-  slow_pipe)
-    # A number split across writes: the program waits and reads it whole.
-    run "{ printf 4; sleep 1; printf '50\n2'; sleep 1; printf '5\n'; } | '$program' > '$work/out'"
-    check_output table_450_25 ;;
+  slow_pipe)        export -f slow_pipe bytes_read fail
+                    export program case work
+                    run slow_pipe
+                    check_output table_450_25 ;;
   blank_lines_64m)
     memory_stays_small "head -c 64M /dev/zero | tr '\0' '\n'; printf '450\n25\n'"
     check_output table_450_25 ;;
