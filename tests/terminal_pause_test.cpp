@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -226,14 +227,67 @@ class TerminalSession : public ::testing::Test {
     return true;
   }
 
-  // Still waiting after a while, in single-key mode: it did not take a key
-  // it should not have. A program that took one ends within this time
+  // Still waiting, in single-key mode: it did not take a key or a signal it
+  // should not have. No key typed may be left unread, and the program must
+  // be seen asleep in its read of the terminal (in /proc) before the shell
+  // has reported its end or a stop. A program that took a key is never seen
+  // there again: it runs on to its end. Where /proc does not show where a
+  // process sleeps, a while instead, in which a program that took a key ends
   // natively; under an emulator it is given longer.
   bool StillWaits() {
-    const bool emulated = *EMULATOR_PATH != '\0';
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(emulated ? 1500 : 300));
-    return !ReportWaiting() && (Settings().c_lflag & (ICANON | ECHO)) == 0;
+    const int flags = fcntl(other_side_, F_GETFL);
+    fcntl(other_side_, F_SETFL, flags | O_NONBLOCK);
+    char left = 0;
+    const ssize_t count = read(other_side_, &left, 1);
+    fcntl(other_side_, F_SETFL, flags);
+    if (count > 0) {
+      ADD_FAILURE() << "a key typed was left unread: "
+                    << static_cast<int>(left);
+      return false;
+    }
+    const auto single_key = [this] {
+      return !ReportWaiting() && (Settings().c_lflag & (ICANON | ECHO)) == 0;
+    };
+    const auto start = Clock::now();
+    bool where_shown = false;
+    std::string where;
+    while (Clock::now() < start + kPatience) {
+      if (ReportWaiting()) return false;
+      where = SleepsIn(program_);
+      if (where == "wait_woken" || where == "n_tty_read") return single_key();
+      // The shell, waiting for its job, sleeps somewhere too.
+      where_shown = where_shown || IsName(where) || IsName(SleepsIn(shell_));
+      if (!where_shown &&
+          Clock::now() > start + std::chrono::milliseconds(200)) {
+        const bool emulated = *EMULATOR_PATH != '\0';
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(emulated ? 1500 : 300));
+        return single_key();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "never seen asleep in its read; last in: " << where;
+    return false;
+  }
+
+  static bool IsName(const std::string& where) {
+    return !where.empty() && where != "0";
+  }
+
+  // Where process PID sleeps, as /proc shows it: the kernel function it
+  // waits in; "0" while it runs or where /proc does not say; nothing where
+  // /proc does not show the process.
+  static std::string SleepsIn(pid_t pid) {
+    const std::string folder = "/proc/" + std::to_string(pid);
+    std::ifstream stat(folder + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t state_at = line.rfind(") ");
+    if (state_at == std::string::npos || state_at + 2 >= line.size()) return "";
+    std::ifstream wchan(folder + "/wchan");
+    std::string where;
+    if (!std::getline(wchan, where) || where.empty()) return "";
+    return line[state_at + 2] == 'S' ? where : "0";
   }
 
   // The program's wait status, once it has ended.
@@ -357,6 +411,28 @@ TEST_F(TerminalSession, ContinueWithoutStopChangesNothing) {
   EXPECT_TRUE(StillWaits())
       << "a continue that followed no stop ended the pause";
   // Nothing written in between, and the key still ends the pause.
+  PressKeyAndEnd(before);
+}
+
+TEST_F(TerminalSession, ContinueAfterForegroundChangesNothing) {
+  const termios before = AnswerAndReachPause();
+  const std::size_t shown = screen_.size();
+  Type("\x1a");  // Ctrl-Z
+  Report stopped{};
+  ASSERT_TRUE(NextReport(stopped));
+  ASSERT_EQ(stopped.kind, Report::kStopped);
+  Foreground();
+  ASSERT_TRUE(ModeSoon(true));
+  ASSERT_TRUE(ShowsSoon(
+      OnScreen(std::string(kStoppedLine) + std::string(kForegroundLine) + "\n" +
+               std::string(kPrompt)),
+      shown));
+  ASSERT_TRUE(StillWaits());
+  // Only the continue of that stop counted: a later one that followed no
+  // stop neither writes the prompt again nor drops what is typed.
+  kill(program_, SIGCONT);
+  EXPECT_TRUE(StillWaits())
+      << "a continue that followed no stop ended the pause";
   PressKeyAndEnd(before);
 }
 
