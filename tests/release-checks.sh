@@ -58,18 +58,37 @@ example=$(groff -man -Tutf8 -P-cbou doc/valthorniquemar.1 |
   fail "the manual page does not show the session as the program prints it"
 
 # PROGRAM run on a typed input through the given emulator (if any), its
-# standard output compared byte for byte with the transcript.
-#   run_transcript LF|CRLF PAUSE_TRANSCRIPT PROGRAM [EMULATOR…]
+# standard output compared byte for byte with the transcript: the banner
+# (BANNER, default the build's), the table, the pause's text.
+#   [BANNER=FILE] run_transcript LF|CRLF PAUSE_TRANSCRIPT PROGRAM [EMULATOR…]
 run_transcript() {
   local line_end=$1 pause=$2 program=$3
   shift 3
   local emulator
   emulator=$(IFS=';' && echo "$*")
   cmake -D PROGRAM="$program" -D "EMULATOR=$emulator" -D INPUT=tests/e2e/two_lines.in \
-    -D "EXPECTED_PARTS=$banner|tests/e2e/table_450_25.out|$pause" \
+    -D "EXPECTED_PARTS=${BANNER:-$banner}|tests/e2e/table_450_25.out|$pause" \
     -D LINE_END="$line_end" -D ACTUAL="$work/transcript" -P tests/e2e/run_transcript.cmake ||
     fail "$program does not run its transcript"
 }
+
+# ---- What a release holds, written out as README.md gives it (not taken
+# from cmake/release-common.sh, which make-release builds from, so that a
+# platform left out there is missed here).
+linux=(x86_64 i686 aarch64 armhf)
+windows=(win64 win32)
+debian=(amd64 arm64)
+expected=(
+  "$name-linux-x86_64.tar.gz" "$name-linux-i686.tar.gz"
+  "$name-linux-aarch64.tar.gz" "$name-linux-armhf.tar.gz"
+  "valthorniquemar_${revision}_amd64.deb" "valthorniquemar_${revision}_arm64.deb"
+  "$name-win64.zip" "$name-win32.zip"
+  "$name-web.zip" "$name.html"
+  "$name.tar.gz"
+  SHA256SUMS
+)
+declare -A emulators=([x86_64]="" [i686]="" [aarch64]=qemu-aarch64-static [armhf]=qemu-arm-static)
+# ---- end of the release's list
 
 echo "== two runs of make-release give the same bytes"
 git clone -q --no-hardlinks "$repo" "$work/one/valthorniquemar"
@@ -78,9 +97,21 @@ for clone in "$work/one/valthorniquemar" "$work/two/a/longer/path/elsewhere"; do
   git -C "$clone" checkout -q --detach "$(git rev-parse HEAD)"
 done
 (cd "$work/one" && umask 022 && TZ=UTC LC_ALL=C valthorniquemar/make-release "$work/dist")
+dist=$work/dist
+# ---- A release with other banner lines and another maintainer, some from
+# options and some from the environment; checked below. Its release is the
+# earlier one in the folder that the second run writes to, which must take
+# its place: every one of its programs differs from the first run's.
+other_credit='Bench & Sons'"'"' "tube" tables'
+other_web=amps.example.org/bias
+other_email=bench@amps.example.org
+other_maintainer='Bench & Sons Packagers <deb@amps.example.org>'
+(cd "$work/one" && VALTHORNIQUEMAR_WEB=$other_web VALTHORNIQUEMAR_MAINTAINER=$other_maintainer \
+  valthorniquemar/make-release --credit "$other_credit" --email "$other_email" "$work/other")
+cp -a "$work/other" "$work/two/out"
+# ---- end of the other release
 (cd / && umask 077 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8 \
   "$work/two/a/longer/path/elsewhere/make-release" "$work/two/out")
-dist=$work/dist
 diff <(cd "$dist" && find . | sort) <(cd "$work/two/out" && find . | sort) ||
   fail "the two runs wrote different files"
 differing=()
@@ -90,22 +121,8 @@ done
 ((${#differing[@]} == 0)) || fail "different bytes from the two runs in: ${differing[*]}"
 (cd "$dist" && sha256sum --check --quiet SHA256SUMS) || fail "SHA256SUMS does not match"
 
-# What make-release writes, from the same list of presets.
-expected=("$name.tar.gz" SHA256SUMS "$name.html" "$name-web.zip")
-for arch in "${release_debian[@]}"; do expected+=("valthorniquemar_${revision}_$arch.deb"); done
-declare -A emulators=([x86_64]="" [i686]="" [aarch64]=qemu-aarch64-static [armhf]=qemu-arm-static)
-linux=()
-for preset_and_arch in "${release_linux[@]}"; do
-  linux+=("${preset_and_arch#* }")
-  expected+=("$name-linux-${preset_and_arch#* }.tar.gz")
-done
-windows=()
-for preset_and_flavour in "${release_windows[@]}"; do
-  windows+=("${preset_and_flavour#* }")
-  expected+=("$name-${preset_and_flavour#* }.zip")
-done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(find "$dist" -type f -printf '%f\n' | sort) ||
-  fail "make-release wrote other files than expected"
+  fail "make-release wrote other files than the release's"
 ls -l "$dist"
 cat "$dist/SHA256SUMS"
 
@@ -206,7 +223,7 @@ echo "== Debian packages"
 lintian --pedantic --show-overrides "$dist"/*.deb > "$work/lintian" 2>&1 || true
 grep -v '^running with root' "$work/lintian" || echo "lintian --pedantic: nothing to report"
 ! grep -q '^[EW]:' "$work/lintian" || fail "lintian reports errors or warnings"
-for arch in "${release_debian[@]}"; do
+for arch in "${debian[@]}"; do
   deb=$dist/valthorniquemar_${revision}_$arch.deb
   dpkg-deb --contents "$deb" | awk '{print $NF}' > "$work/contents"
   for path in ./usr/bin/valthorniquemar ./usr/share/man/man1/valthorniquemar.1.gz \
@@ -277,6 +294,52 @@ in_root --purge valthorniquemar > "$work/dpkg" 2>&1 || { cat "$work/dpkg"; fail 
 left=$(find "$root" -path "$root/var" -prune -o ! -type d -print)
 [[ $left == "$root/dpkg.log" ]] || fail "removing the package left: $left"
 echo "removed it again: nothing of it left"
+
+# ---- The release with other banner lines and another maintainer: every
+# platform's program shows them in its banner (its whole transcript
+# compared), the .debs name the maintainer.
+echo "== a release with other banner lines and another maintainer"
+other=$work/other
+(cd "$other" && sha256sum --check --quiet SHA256SUMS) || fail "$other: SHA256SUMS does not match"
+diff <(printf '%s\n' "${expected[@]}" | sort) <(find "$other" -type f -printf '%f\n' | sort) ||
+  fail "$other: other files than the release's"
+IFS= read -r -d '' text < tests/e2e/banner.txt.in || true
+text=${text//@VALTHORNIQUEMAR_CREDIT@/"$other_credit"}
+text=${text//@VALTHORNIQUEMAR_WEB@/"$other_web"}
+text=${text//@VALTHORNIQUEMAR_EMAIL@/"$other_email"}
+printf %s "$text" > "$work/other-banner.txt"
+mkdir "$work/other-programs"
+for arch in "${linux[@]}"; do
+  tar -xzf "$other/$name-linux-$arch.tar.gz" -C "$work/other-programs"
+  # shellcheck disable=SC2086 # no emulator is no word
+  BANNER=$work/other-banner.txt run_transcript LF tests/e2e/pause_posix.txt \
+    "$work/other-programs/$name-linux-$arch/valthorniquemar" ${emulators[$arch]}
+done
+for flavour in "${windows[@]}"; do
+  unzip -q "$other/$name-$flavour.zip" -d "$work/other-programs"
+  BANNER=$work/other-banner.txt run_transcript CRLF tests/e2e/pause_wine.txt \
+    "$work/other-programs/$name-$flavour/valthorniquemar.exe" wine
+done
+wineserver -k || true
+declare -A deb_emulators=([amd64]="" [arm64]="qemu-aarch64-static -L /")
+for arch in "${debian[@]}"; do
+  deb=$other/valthorniquemar_${revision}_$arch.deb
+  [[ $(dpkg-deb --field "$deb" Maintainer) == "$other_maintainer" ]] ||
+    fail "$deb: the maintainer is $(dpkg-deb --field "$deb" Maintainer)"
+  dpkg-deb --extract "$deb" "$work/other-programs/deb-$arch"
+  # shellcheck disable=SC2086 # no emulator is no word
+  BANNER=$work/other-banner.txt run_transcript LF tests/e2e/pause_posix.txt \
+    "$work/other-programs/deb-$arch/usr/bin/valthorniquemar" ${deb_emulators[$arch]}
+done
+# The page's program, out of the single file and the hosted page's.
+unzip -q "$other/$name-web.zip" index.html -d "$work/other-programs"
+for page in "$other/$name.html" "$work/other-programs/index.html"; do
+  program_of "$page" | base64 -d | gunzip > "$work/other-programs/page.wasm"
+  BANNER=$work/other-banner.txt run_transcript LF tests/e2e/pause_posix.txt \
+    "$work/other-programs/page.wasm" node "$repo/cmake/run-wasi.mjs"
+done
+echo "every program shows: $other_credit, $other_web, $other_email; the .debs' maintainer: $other_maintainer"
+# ---- end of the other release
 
 echo "== the source tarball, without git, builds and passes the native suite"
 mkdir "$work/source-check"
