@@ -56,6 +56,13 @@ example=$(groff -man -Tutf8 -P-cbou doc/valthorniquemar.1 |
 [[ $example != *$'\n\n\n'* &&
   ${example//$'\xc2\xa0'/} == *"$(expand <<<"$screen" | sed 's/ *$//')"* ]] ||
   fail "the manual page does not show the session as the program prints it"
+# The pause's text in the prose, as the program writes it, at any width:
+# adjusting a line must not stretch its spaces.
+for width in 78n 60n 100n; do
+  groff -man -Tutf8 -P-cbou -rLL="$width" doc/valthorniquemar.1 | sed -n '/^THE PAUSE$/,/^EXIT/p' |
+    grep -qF 'Press any key to continue . . .' ||
+    fail "the manual page ($width wide) does not show the pause's text as the program writes it"
+done
 
 # PROGRAM run on a typed input through the given emulator (if any), its
 # standard output compared byte for byte with the transcript: the banner
@@ -126,6 +133,41 @@ diff <(printf '%s\n' "${expected[@]}" | sort) <(find "$dist" -type f -printf '%f
 ls -l "$dist"
 cat "$dist/SHA256SUMS"
 
+# ---- The users' guides of the downloads, each for its own users, from
+# doc/README.txt: what each must say, and what belongs to another's.
+#   guide_for GUIDE FILE [CMAKE_OPTION…]
+guide_for() {
+  local guide=$1 file=$2
+  shift 2
+  cmake -D GUIDE="$guide" -D INPUT=doc/README.txt -D OUTPUT="$file" "$@" -P cmake/users-guide.cmake
+}
+declare -A guide_says=(
+  [windows]='valthorniquemar.exe|SmartScreen|Run anyway|certutil -hashfile|Get-FileHash|In a web page|LICENSE.txt'
+  [linux]='tar -xzf|man ./valthorniquemar.1|sha256sum -c|In a web page'
+  [debian]='man valthorniquemar|sudo apt remove valthorniquemar|sha256sum -c'
+)
+declare -A guide_leaves_out=(
+  [windows]='sudo|apt|tar -xzf|sha256sum|.deb|Ctrl-Z'
+  [linux]='sudo|apt |.deb|.exe|-win64.zip|certutil|Get-FileHash|SmartScreen'
+  [debian]='tar -xzf|.exe|-win64.zip|certutil|Get-FileHash|SmartScreen'
+)
+for guide in windows linux debian; do
+  guide_for "$guide" "$work/guide-$guide"
+  IFS='|' read -r -a phrases <<<"${guide_says[$guide]}"
+  for phrase in "${phrases[@]}"; do
+    grep -qF -- "$phrase" "$work/guide-$guide" || fail "the $guide users' guide lacks: $phrase"
+  done
+  IFS='|' read -r -a phrases <<<"${guide_leaves_out[$guide]}"
+  for phrase in "${phrases[@]}"; do
+    ! grep -qF -- "$phrase" "$work/guide-$guide" || fail "the $guide users' guide says: $phrase"
+  done
+  [[ $(< "$work/guide-$guide") == *"$screen"* ]] ||
+    fail "the $guide users' guide does not show the session as the program prints it"
+  ! grep -q '^\[for ' "$work/guide-$guide" || fail "the $guide users' guide holds a marker"
+done
+guide_for windows "$work/guide-windows.txt" -D CRLF=ON
+# ---- end of the users' guides
+
 echo "== Linux tarballs"
 warnings=$(groff -man -ww -z doc/valthorniquemar.1 2>&1)
 [[ -z $warnings ]] || fail "manual page warnings: $warnings"
@@ -137,7 +179,7 @@ for arch in "${linux[@]}"; do
   tar -xzf "$tarball" -C "$work"
   program=$work/$folder/valthorniquemar
   file "$program" | grep -q "statically linked" || fail "$program is not static"
-  for pair in LICENSE=LICENSE README=doc/README.txt valthorniquemar.1=doc/valthorniquemar.1; do
+  for pair in LICENSE=LICENSE README="$work/guide-linux" valthorniquemar.1=doc/valthorniquemar.1; do
     cmp "$work/$folder/${pair%%=*}" "${pair#*=}" || fail "$tarball: ${pair%%=*} differs"
   done
   # shellcheck disable=SC2086 # no emulator is no word
@@ -160,7 +202,7 @@ for flavour in "${windows[@]}"; do
   for text in README.txt LICENSE.txt; do
     ! grep -q $'[^\r]$' "$work/$folder/$text" || fail "$zip: $text has lines without CR LF"
   done
-  cmp <(tr -d '\r' < "$work/$folder/README.txt") doc/README.txt || fail "$zip: README.txt differs"
+  cmp "$work/$folder/README.txt" "$work/guide-windows.txt" || fail "$zip: README.txt is not the Windows users' guide"
   exe=$work/$folder/valthorniquemar.exe
   headers=$(${objdumps[$flavour]} -p "$exe")
   imports=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" | sort -u | tr '\n' ' ')
@@ -227,7 +269,8 @@ for arch in "${debian[@]}"; do
   deb=$dist/valthorniquemar_${revision}_$arch.deb
   dpkg-deb --contents "$deb" | awk '{print $NF}' > "$work/contents"
   for path in ./usr/bin/valthorniquemar ./usr/share/man/man1/valthorniquemar.1.gz \
-    ./usr/share/doc/valthorniquemar/copyright ./usr/share/doc/valthorniquemar/changelog.Debian.gz; do
+    ./usr/share/doc/valthorniquemar/copyright ./usr/share/doc/valthorniquemar/changelog.Debian.gz \
+    ./usr/share/doc/valthorniquemar/README; do
     grep -qx -- "$path" "$work/contents" || fail "$deb lacks $path"
   done
   dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx ./md5sums || fail "$deb has no md5sums"
@@ -236,6 +279,8 @@ for arch in "${debian[@]}"; do
     fail "$deb: Depends is $depends"
   rm -rf "$work/deb-$arch"
   dpkg-deb --extract "$deb" "$work/deb-$arch"
+  cmp "$work/deb-$arch/usr/share/doc/valthorniquemar/README" "$work/guide-debian" ||
+    fail "$deb: its README is not the Debian users' guide"
   program=$work/deb-$arch/usr/bin/valthorniquemar
   file "$program" | grep -q "dynamically linked" || fail "$deb: the program is not dynamic"
   head -c 200 "$work/deb-$arch/usr/share/doc/valthorniquemar/copyright" |
