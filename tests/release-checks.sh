@@ -270,7 +270,7 @@ for arch in "${debian[@]}"; do
   dpkg-deb --contents "$deb" | awk '{print $NF}' > "$work/contents"
   for path in ./usr/bin/valthorniquemar ./usr/share/man/man1/valthorniquemar.1.gz \
     ./usr/share/doc/valthorniquemar/copyright ./usr/share/doc/valthorniquemar/changelog.Debian.gz \
-    ./usr/share/doc/valthorniquemar/README; do
+    ./usr/share/doc/valthorniquemar/README.gz; do
     grep -qx -- "$path" "$work/contents" || fail "$deb lacks $path"
   done
   dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx ./md5sums || fail "$deb has no md5sums"
@@ -279,7 +279,7 @@ for arch in "${debian[@]}"; do
     fail "$deb: Depends is $depends"
   rm -rf "$work/deb-$arch"
   dpkg-deb --extract "$deb" "$work/deb-$arch"
-  cmp "$work/deb-$arch/usr/share/doc/valthorniquemar/README" "$work/guide-debian" ||
+  cmp <(zcat "$work/deb-$arch/usr/share/doc/valthorniquemar/README.gz") "$work/guide-debian" ||
     fail "$deb: its README is not the Debian users' guide"
   program=$work/deb-$arch/usr/bin/valthorniquemar
   file "$program" | grep -q "dynamically linked" || fail "$deb: the program is not dynamic"
