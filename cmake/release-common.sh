@@ -1,6 +1,7 @@
-# What a release of the program is, in one place for make-release, which
-# builds it, and tests/release-checks.sh, which checks it: both source this
-# file (bash).
+# What a release of the program is, for make-release, which builds it; the
+# release checks (tests/release-checks.sh) source this file (bash) for the
+# version only, and write out the files a release holds on their own, as
+# README.md gives them, so that a platform dropped here is missed there.
 #
 # The presets that build a release's programs, each with the platform its
 # artifact is named after.

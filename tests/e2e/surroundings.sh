@@ -72,10 +72,11 @@ broken_pipe() {
 # The bytes that process PID and its descendants have read (rchar in
 # /proc), or nothing where /proc does not show them.
 bytes_read() {
-  local pid=$1 io child total
+  local pid=$1 io child total children=()
   io=$(sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null) && [[ -n $io ]] || return 0
   total=$io
-  for child in $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
+  read -r -a children 2>/dev/null < "/proc/$pid/task/$pid/children" || true
+  for child in "${children[@]}"; do
     io=$(bytes_read "$child")
     total=$((total + ${io:-0}))
   done
