@@ -118,7 +118,8 @@ other_maintainer='Bench & Sons Packagers <deb@amps.example.org>'
 cp -a "$work/other" "$work/two/out"
 # ---- end of the other release
 (cd / && umask 077 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8 \
-  "$work/two/a/longer/path/elsewhere/make-release" "$work/two/out")
+  "$work/two/a/longer/path/elsewhere/make-release" "$work/two/out") ||
+  fail "make-release did not make a release in place of the earlier one in $work/two/out"
 diff <(cd "$dist" && find . | sort) <(cd "$work/two/out" && find . | sort) ||
   fail "the two runs wrote different files"
 differing=()
