@@ -168,35 +168,48 @@ for flavour in "${windows[@]}"; do
     8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
     grep -qF "$needed" <<<"$manifest" || fail "$exe: manifest lacks $needed"
   done
+  # The icon: 16 to 48 px and 256 px images, the same bytes from both runs.
+  wrestool --extract --type=14 --output="$work/$flavour.ico" "$exe" ||
+    fail "$exe: no icon to extract"
+  sizes=$(icotool --list "$work/$flavour.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | tr '\n' ' ')
+  [[ $sizes == "16 24 32 48 256 " ]] || fail "$exe: its icon's images are $sizes"
+  unzip -p "$work/two/out/$name-$flavour.zip" "$folder/valthorniquemar.exe" > "$work/two.exe"
+  wrestool --extract --type=14 --output="$work/two.ico" "$work/two.exe"
+  cmp -s "$work/$flavour.ico" "$work/two.ico" || fail "$exe: its icon differs between the two runs"
   run_transcript CRLF tests/e2e/pause_wine.txt "$exe" wine
-  echo "$folder: imports ${imports% }; version, manifest and icon in place; transcript passed"
+  echo "$folder: imports ${imports% }; version, manifest and icon ($sizes px) in place; transcript passed"
 done
 wineserver -k || true
 
 echo "== web page"
 grep -qi '<html' "$dist/$name.html" || fail "$name.html is not a web page"
 grep -qF "$(sed -n 5p LICENSE)" "$dist/$name.html" || fail "$name.html lacks the licence"
-# The hosted page: its five files at the top of the .zip, the same program
-# inside as in the single file, icons of the sizes the manifest gives.
+# The hosted page: its files at the top of the .zip, the same program inside
+# as in the single file, icons of the sizes the manifest and the page give,
+# each the same bytes from both runs (rsvg-convert renders them alike).
 web_zip=$dist/$name-web.zip
-diff <(unzip -Z1 "$web_zip") \
-  <(printf '%s\n' icon-192.png icon-512.png index.html manifest.webmanifest service-worker.js) ||
-  fail "$web_zip: not the hosted page's five files at its top"
+web_files=(apple-touch-icon.png icon-192.png icon-512.png icon-maskable-512.png icon.svg index.html
+  manifest.webmanifest service-worker.js)
+diff <(unzip -Z1 "$web_zip") <(printf '%s\n' "${web_files[@]}") ||
+  fail "$web_zip: not the hosted page's ${#web_files[@]} files at its top"
 ! unzip -Zl "$web_zip" | grep -v '^-rw-r--r--' | grep -q '^[-d]' ||
   fail "$web_zip: a member is not a plain file of mode 0644"
 mkdir "$work/web"
 unzip -q "$web_zip" -d "$work/web"
-program_of() { sed -n '/<script type="application\/gzip;base64" id="program">/{n;p;}' "$1"; }
+program_of() { sed -n '/<script type="application\/gzip;encoding=base64" id="program">/{n;p;}' "$1"; }
 [[ -n $(program_of "$dist/$name.html") ]] || fail "$name.html: no program found"
 [[ $(program_of "$work/web/index.html") == "$(program_of "$dist/$name.html")" ]] ||
   fail "$web_zip: index.html holds another program than $name.html"
 grep -qF '<link rel="manifest" href="manifest.webmanifest">' "$work/web/index.html" ||
   fail "$web_zip: index.html does not link its manifest"
-for size in 192 512; do
-  file "$work/web/icon-$size.png" | grep -qF "PNG image data, $size x $size" ||
-    fail "$web_zip: icon-$size.png is not a $size px PNG"
-  grep -qF "\"src\": \"icon-$size.png\", \"sizes\": \"${size}x$size\"" "$work/web/manifest.webmanifest" ||
-    fail "$web_zip: the manifest does not name icon-$size.png"
+for icon in icon-192.png=192 icon-512.png=512 icon-maskable-512.png=512 apple-touch-icon.png=180; do
+  file=${icon%=*} size=${icon#*=}
+  file "$work/web/$file" | grep -qF "PNG image data, $size x $size" ||
+    fail "$web_zip: $file is not a $size px PNG"
+  grep -qF "\"$file\"" "$work/web/manifest.webmanifest" "$work/web/index.html" ||
+    fail "$web_zip: neither the manifest nor the page names $file"
+  cmp -s "$work/web/$file" <(unzip -p "$work/two/out/$name-web.zip" "$file") ||
+    fail "$web_zip: $file differs between the two runs"
 done
 grep -qF "valthorniquemar-$version-" "$work/web/service-worker.js" ||
   fail "$web_zip: the service worker's cache is not named after version $version"
