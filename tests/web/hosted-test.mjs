@@ -82,7 +82,7 @@ async function iconsSeen(manifest) {
 async function main() {
   const html = fs.readFileSync(path.join(hostedDir, 'index.html'), 'utf8');
   const size = Buffer.byteLength(html);
-  // Served as it is, so also what the page transfers.
+  // As it is, so that a host that does not compress it transfers no more.
   assert.ok(size <= 120000, `the page is at most 120,000 bytes (${size} bytes)`);
   assert.equal(policyOf(html), expectedPolicy(html, true), 'the Content-Security-Policy, exactly');
   assert.equal(programOf(html), programOf(fs.readFileSync(singlePage, 'utf8')), 'the same program');
