@@ -10,8 +10,8 @@ set(VALTHORNIQUEMAR_ICON_SVG ${PROJECT_SOURCE_DIR}/app/icon.svg)
 # home screen): opaque, the drawing smaller in its middle, all of it inside
 # the circle of 40 % of SIZE around the centre that every mask keeps. The
 # drawing's farthest points, the feet of its outer pins, are 0.51 of its size
-# from its centre; drawn at 23/32 of SIZE (rounded down to whole 16ths, for
-# sharp edges) they stay within 0.37 of SIZE.
+# from its centre; drawn at 23/32 of SIZE (rounded down to a multiple of 16
+# px, for sharp edges) they stay within 0.37 of SIZE.
 function(icon_png output size)
   cmake_parse_arguments(PARSE_ARGV 2 icon "" "BACKGROUND" "")
   if(icon_BACKGROUND)
