@@ -177,7 +177,7 @@ for flavour in "${windows[@]}"; do
   wrestool --extract --type=14 --output="$work/two.ico" "$work/two.exe"
   cmp -s "$work/$flavour.ico" "$work/two.ico" || fail "$exe: its icon differs between the two runs"
   run_transcript CRLF tests/e2e/pause_wine.txt "$exe" wine
-  echo "$folder: imports ${imports% }; version, manifest and icon ($sizes px) in place; transcript passed"
+  echo "$folder: imports ${imports% }; version, manifest and icon (${sizes% } px) in place; transcript passed"
 done
 wineserver -k || true
 
