@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -52,8 +53,14 @@ struct Report {
   int value;  // the program's process id, or its wait status
 };
 
+// A write that fails or falls short means the other side is gone; its
+// reader then fails on what it did not get.
+bool WriteAll(int file, const void* data, std::size_t size) {
+  return write(file, data, size) == static_cast<ssize_t>(size);
+}
+
 void Send(int pipe, Report report) {
-  static_cast<void>(write(pipe, &report, sizeof report));
+  static_cast<void>(WriteAll(pipe, &report, sizeof report));
 }
 
 // The program, with the signal ignored first (0: none), as nohup or a shell
@@ -73,7 +80,7 @@ void Send(int pipe, Report report) {
 }
 
 void WriteText(int file, std::string_view text) {
-  static_cast<void>(write(file, text.data(), text.size()));
+  static_cast<void>(WriteAll(file, text.data(), text.size()));
 }
 
 // The shell: a session of its own on the terminal, the program as its
