@@ -76,8 +76,8 @@ instructions() {
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 resident() {
-  local run
-  for run in 1 2 3 4 5; do
+  local _
+  for _ in 1 2 3 4 5; do
     /usr/bin/time -f %M -o "$work/resident" "$1" < "$work/input" > /dev/null
     cat "$work/resident"
   done | sort -n | sed -n 3p

@@ -18,10 +18,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The release preset's build, its symbols kept (no -s).
-cmake --preset release -B "$work/build" -D BUILD_TESTING=OFF \
-  -D CMAKE_EXE_LINKER_FLAGS=-Wl,--gc-sections > "$work/log" 2>&1 &&
-  cmake --build "$work/build" >> "$work/log" 2>&1 ||
-  { cat "$work/log" >&2; exit 1; }
+if ! { cmake --preset release -B "$work/build" -D BUILD_TESTING=OFF \
+  -D CMAKE_EXE_LINKER_FLAGS=-Wl,--gc-sections && cmake --build "$work/build"; } > "$work/log" 2>&1; then
+  cat "$work/log" >&2
+  exit 1
+fi
 
 # The passes: the benchmark's (450, 25), and one that refuses a text and
 # reads the number typed again.
