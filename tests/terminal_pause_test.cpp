@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -53,14 +52,10 @@ struct Report {
   int value;  // the program's process id, or its wait status
 };
 
-// A write that fails or falls short means the other side is gone; its
-// reader then fails on what it did not get.
-bool WriteAll(int file, const void* data, std::size_t size) {
-  return write(file, data, size) == static_cast<ssize_t>(size);
-}
-
+// A failed or short write between the test and its shell needs no handling
+// here: the other side fails on what it did not get.
 void Send(int pipe, Report report) {
-  static_cast<void>(WriteAll(pipe, &report, sizeof report));
+  [[maybe_unused]] const ssize_t written = write(pipe, &report, sizeof report);
 }
 
 // The program, with the signal ignored first (0: none), as nohup or a shell
@@ -80,7 +75,8 @@ void Send(int pipe, Report report) {
 }
 
 void WriteText(int file, std::string_view text) {
-  static_cast<void>(WriteAll(file, text.data(), text.size()));
+  [[maybe_unused]] const ssize_t written =
+      write(file, text.data(), text.size());
 }
 
 // The shell: a session of its own on the terminal, the program as its
