@@ -7,7 +7,10 @@ export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 
 # Stack clash protection and branch protection are part of hardening=+all
 # from dpkg 1.22 on; Debian 12's dpkg does not add them yet, so they are
-# appended here, as dpkg 1.22 adds them.
+# appended here: stack clash protection on every architecture (GCC 12 takes
+# it on all four), branch protection where the processor has it (CET's
+# -fcf-protection on x86, BTI and pointer authentication on arm64; 32-bit
+# ARMv7 has none).
 #
 # Debian's static C library (libc.a and its start files) carries no CET or
 # BTI property notes, and the linker marks a program with a property only if
