@@ -110,6 +110,28 @@ ls -l "$dist"
 cat "$dist/SHA256SUMS"
 
 echo "== Linux tarballs"
+# Static PIEs (position independent, no loader, bound at once: BIND_NOW)
+# where the C library has the start file for one, every architecture but
+# armhf; read-only relocations (RELRO) on all four. As readelf shows them;
+# hardening-check reads lld's static PIE (x86-64) too, though it takes GNU
+# ld's, which has no PT_PHDR, for a shared library.
+declare -A static_pie=([x86_64]=true [i686]=true [aarch64]=true [armhf]=false)
+static_hardening() {
+  local program=$1 pie=$2 headers dynamic
+  headers=$(readelf -lW "$program")
+  dynamic=$(readelf -dW "$program")
+  grep -q '^ *GNU_RELRO ' <<<"$headers" || fail "$program has no RELRO"
+  ! grep -q '^ *INTERP ' <<<"$headers" || fail "$program asks for a dynamic loader"
+  if $pie; then
+    file "$program" | grep -q "static-pie linked" || fail "$program is not a static PIE"
+    { grep -q '^Elf file type is DYN ' <<<"$headers" && grep -q '(FLAGS_1) .*PIE' <<<"$dynamic"; } ||
+      fail "$program is not position independent"
+    { grep -q '(FLAGS) .*BIND_NOW' <<<"$dynamic" && grep -q '(FLAGS_1) .*NOW' <<<"$dynamic"; } ||
+      fail "$program is not bound at once (BIND_NOW)"
+  else
+    file "$program" | grep -q "statically linked" || fail "$program is not static"
+  fi
+}
 warnings=$(groff -man -ww -z doc/valthorniquemar.1 2>&1)
 [[ -z $warnings ]] || fail "manual page warnings: $warnings"
 for arch in "${linux[@]}"; do
@@ -119,13 +141,19 @@ for arch in "${linux[@]}"; do
     fail "$tarball: not the four files in one folder"
   tar -xzf "$tarball" -C "$work"
   program=$work/$folder/valthorniquemar
-  file "$program" | grep -q "statically linked" || fail "$program is not static"
+  static_hardening "$program" "${static_pie[$arch]}"
   for pair in LICENSE=LICENSE README=doc/README.txt valthorniquemar.1=doc/valthorniquemar.1; do
     cmp "$work/$folder/${pair%%=*}" "${pair#*=}" || fail "$tarball: ${pair%%=*} differs"
   done
   # shellcheck disable=SC2086 # no emulator is no word
   run_transcript LF tests/e2e/pause_posix.txt "$program" ${emulators[$arch]}
-  echo "$folder: static, transcript passed"
+  if ${static_pie[$arch]}; then kind="static PIE, RELRO, BIND_NOW"; else kind="static, RELRO"; fi
+  echo "$folder: $kind, transcript passed"
+done
+x86_64_program=$work/$name-linux-x86_64/valthorniquemar
+hardening-check "$x86_64_program" | tee "$work/hardening" || true
+for feature in "Position Independent Executable" "Read-only relocations" "Immediate binding"; do
+  grep -q "^ $feature: yes" "$work/hardening" || fail "$x86_64_program: $feature is not yes"
 done
 echo "-- start-up of the x86-64 static program"
 bench/startup.sh "$work/$name-linux-x86_64/valthorniquemar" --check
