@@ -170,6 +170,28 @@ guide_for windows "$work/guide-windows.txt" -D CRLF=ON
 # ---- end of the users' guides
 
 echo "== Linux tarballs"
+# Static PIEs (position independent, no loader, bound at once: BIND_NOW)
+# where the C library has the start file for one, every architecture but
+# armhf; read-only relocations (RELRO) on all four. As readelf shows them;
+# hardening-check reads lld's static PIE (x86-64) too, though it takes GNU
+# ld's, which has no PT_PHDR, for a shared library.
+declare -A static_pie=([x86_64]=true [i686]=true [aarch64]=true [armhf]=false)
+static_hardening() {
+  local program=$1 pie=$2 headers dynamic
+  headers=$(readelf -lW "$program")
+  dynamic=$(readelf -dW "$program")
+  grep -q '^ *GNU_RELRO ' <<<"$headers" || fail "$program has no RELRO"
+  ! grep -q '^ *INTERP ' <<<"$headers" || fail "$program asks for a dynamic loader"
+  if $pie; then
+    file "$program" | grep -q "static-pie linked" || fail "$program is not a static PIE"
+    { grep -q '^Elf file type is DYN ' <<<"$headers" && grep -q '(FLAGS_1) .*PIE' <<<"$dynamic"; } ||
+      fail "$program is not position independent"
+    { grep -q '(FLAGS) .*BIND_NOW' <<<"$dynamic" && grep -q '(FLAGS_1) .*NOW' <<<"$dynamic"; } ||
+      fail "$program is not bound at once (BIND_NOW)"
+  else
+    file "$program" | grep -q "statically linked" || fail "$program is not static"
+  fi
+}
 warnings=$(groff -man -ww -z doc/valthorniquemar.1 2>&1)
 [[ -z $warnings ]] || fail "manual page warnings: $warnings"
 for arch in "${linux[@]}"; do
@@ -179,13 +201,19 @@ for arch in "${linux[@]}"; do
     fail "$tarball: not the four files in one folder"
   tar -xzf "$tarball" -C "$work"
   program=$work/$folder/valthorniquemar
-  file "$program" | grep -q "statically linked" || fail "$program is not static"
+  static_hardening "$program" "${static_pie[$arch]}"
   for pair in LICENSE=LICENSE README="$work/guide-linux" valthorniquemar.1=doc/valthorniquemar.1; do
     cmp "$work/$folder/${pair%%=*}" "${pair#*=}" || fail "$tarball: ${pair%%=*} differs"
   done
   # shellcheck disable=SC2086 # no emulator is no word
   run_transcript LF tests/e2e/pause_posix.txt "$program" ${emulators[$arch]}
-  echo "$folder: static, transcript passed"
+  if ${static_pie[$arch]}; then kind="static PIE, RELRO, BIND_NOW"; else kind="static, RELRO"; fi
+  echo "$folder: $kind, transcript passed"
+done
+x86_64_program=$work/$name-linux-x86_64/valthorniquemar
+hardening-check "$x86_64_program" | tee "$work/hardening" || true
+for feature in "Position Independent Executable" "Read-only relocations" "Immediate binding"; do
+  grep -q "^ $feature: yes" "$work/hardening" || fail "$x86_64_program: $feature is not yes"
 done
 echo "-- start-up of the x86-64 static program"
 bench/startup.sh "$work/$name-linux-x86_64/valthorniquemar" --check
@@ -228,35 +256,48 @@ for flavour in "${windows[@]}"; do
     8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
     grep -qF "$needed" <<<"$manifest" || fail "$exe: manifest lacks $needed"
   done
+  # The icon: 16 to 48 px and 256 px images, the same bytes from both runs.
+  wrestool --extract --type=14 --output="$work/$flavour.ico" "$exe" ||
+    fail "$exe: no icon to extract"
+  sizes=$(icotool --list "$work/$flavour.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | tr '\n' ' ')
+  [[ $sizes == "16 24 32 48 256 " ]] || fail "$exe: its icon's images are $sizes"
+  unzip -p "$work/two/out/$name-$flavour.zip" "$folder/valthorniquemar.exe" > "$work/two.exe"
+  wrestool --extract --type=14 --output="$work/two.ico" "$work/two.exe"
+  cmp -s "$work/$flavour.ico" "$work/two.ico" || fail "$exe: its icon differs between the two runs"
   run_transcript CRLF tests/e2e/pause_wine.txt "$exe" wine
-  echo "$folder: imports ${imports% }; version, manifest and icon in place; transcript passed"
+  echo "$folder: imports ${imports% }; version, manifest and icon (${sizes% } px) in place; transcript passed"
 done
 wineserver -k || true
 
 echo "== web page"
 grep -qi '<html' "$dist/$name.html" || fail "$name.html is not a web page"
 grep -qF "$(sed -n 5p LICENSE)" "$dist/$name.html" || fail "$name.html lacks the licence"
-# The hosted page: its five files at the top of the .zip, the same program
-# inside as in the single file, icons of the sizes the manifest gives.
+# The hosted page: its files at the top of the .zip, the same program inside
+# as in the single file, icons of the sizes the manifest and the page give,
+# each the same bytes from both runs (rsvg-convert renders them alike).
 web_zip=$dist/$name-web.zip
-diff <(unzip -Z1 "$web_zip") \
-  <(printf '%s\n' icon-192.png icon-512.png index.html manifest.webmanifest service-worker.js) ||
-  fail "$web_zip: not the hosted page's five files at its top"
+web_files=(apple-touch-icon.png icon-192.png icon-512.png icon-maskable-512.png icon.svg index.html
+  manifest.webmanifest service-worker.js)
+diff <(unzip -Z1 "$web_zip") <(printf '%s\n' "${web_files[@]}") ||
+  fail "$web_zip: not the hosted page's ${#web_files[@]} files at its top"
 ! unzip -Zl "$web_zip" | grep -v '^-rw-r--r--' | grep -q '^[-d]' ||
   fail "$web_zip: a member is not a plain file of mode 0644"
 mkdir "$work/web"
 unzip -q "$web_zip" -d "$work/web"
-program_of() { sed -n '/<script type="application\/gzip;base64" id="program">/{n;p;}' "$1"; }
+program_of() { sed -n '/<script type="application\/gzip;encoding=base64" id="program">/{n;p;}' "$1"; }
 [[ -n $(program_of "$dist/$name.html") ]] || fail "$name.html: no program found"
 [[ $(program_of "$work/web/index.html") == "$(program_of "$dist/$name.html")" ]] ||
   fail "$web_zip: index.html holds another program than $name.html"
 grep -qF '<link rel="manifest" href="manifest.webmanifest">' "$work/web/index.html" ||
   fail "$web_zip: index.html does not link its manifest"
-for size in 192 512; do
-  file "$work/web/icon-$size.png" | grep -qF "PNG image data, $size x $size" ||
-    fail "$web_zip: icon-$size.png is not a $size px PNG"
-  grep -qF "\"src\": \"icon-$size.png\", \"sizes\": \"${size}x$size\"" "$work/web/manifest.webmanifest" ||
-    fail "$web_zip: the manifest does not name icon-$size.png"
+for icon in icon-192.png=192 icon-512.png=512 icon-maskable-512.png=512 apple-touch-icon.png=180; do
+  file=${icon%=*} size=${icon#*=}
+  file "$work/web/$file" | grep -qF "PNG image data, $size x $size" ||
+    fail "$web_zip: $file is not a $size px PNG"
+  grep -qF "\"$file\"" "$work/web/manifest.webmanifest" "$work/web/index.html" ||
+    fail "$web_zip: neither the manifest nor the page names $file"
+  cmp -s "$work/web/$file" <(unzip -p "$work/two/out/$name-web.zip" "$file") ||
+    fail "$web_zip: $file differs between the two runs"
 done
 grep -qF "valthorniquemar-$version-" "$work/web/service-worker.js" ||
   fail "$web_zip: the service worker's cache is not named after version $version"

@@ -53,8 +53,10 @@ struct Report {
   int value;  // the program's process id, or its wait status
 };
 
+// A failed or short write between the test and its shell needs no handling
+// here: the other side fails on what it did not get.
 void Send(int pipe, Report report) {
-  static_cast<void>(write(pipe, &report, sizeof report));
+  [[maybe_unused]] const ssize_t written = write(pipe, &report, sizeof report);
 }
 
 // The program, with the signal ignored first (0: none), as nohup or a shell
@@ -74,7 +76,8 @@ void Send(int pipe, Report report) {
 }
 
 void WriteText(int file, std::string_view text) {
-  static_cast<void>(write(file, text.data(), text.size()));
+  [[maybe_unused]] const ssize_t written =
+      write(file, text.data(), text.size());
 }
 
 // The shell: a session of its own on the terminal, the program as its

@@ -31,8 +31,9 @@ set(POLICY "default-src 'none'; script-src ${SCRIPT_HASH} 'wasm-unsafe-eval'; st
 if(HOSTED)
   string(APPEND POLICY "; img-src 'self'; manifest-src 'self'; worker-src 'self'")
   set(HOSTED_HEAD [[<link rel="manifest" href="manifest.webmanifest">
+<link rel="icon" href="icon.svg" type="image/svg+xml">
 <link rel="icon" href="icon-192.png" sizes="192x192" type="image/png">
-<link rel="apple-touch-icon" href="icon-192.png">
+<link rel="apple-touch-icon" href="apple-touch-icon.png">
 ]])
 else()
   set(HOSTED_HEAD "")

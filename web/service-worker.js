@@ -8,7 +8,7 @@
 const PREFIX = 'valthorniquemar-';
 const BUILD = 'valthorniquemar-@CACHE_VERSION@';
 const CACHE = `${BUILD} ${self.registration.scope}`;
-const FILES = ['./', 'index.html', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+const FILES = ['./', ...'@KEPT@'.split(' ')];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)

@@ -85,7 +85,7 @@ async function browserTests(browserName, [page, e2eDir, bannerFile, outputDir, p
 
   const html = fs.readFileSync(page, 'utf8');
   const size = Buffer.byteLength(html);
-  assert.ok(size <= 512 * 1024, `the page is at most 512 KiB (${size} bytes)`);
+  assert.ok(size <= 120000, `the page is at most 120,000 bytes (${size} bytes)`);
   assert.equal(policyOf(html), expectedPolicy(html, false), 'the Content-Security-Policy, exactly');
   assert.doesNotMatch(html, /manifest|serviceWorker/, 'the single file has no manifest or service worker');
   try {

@@ -613,7 +613,7 @@ async function browserTests([page, hosted, e2eDir, bannerFile, outputDir, ...tra
         return [others.length, manifest.start_url, manifest.scope,
           ...answers.map((answer) => `${answer?.status} ${answer?.headers.get('content-type')}`)];
       });
-      assert.deepEqual(kept, [0, './', './', '200 image/png', '200 image/png', '200 image/png']);
+      assert.deepEqual(kept, [0, './', './', ...Array(4).fill('200 image/png')]);
     }, [own]);
 
     // The two ways of seeing a request do see one.
