@@ -53,9 +53,13 @@ while (($#)); do
 done
 ((${#programs[@]} <= 2)) || usage
 ((${#programs[@]} >= 1)) || programs=("$here/../build/release/valthorniquemar")
-for program in "${programs[@]}"; do
+for i in "${!programs[@]}"; do
+  program=${programs[i]}
   [[ -f $program && -x $program ]] ||
     { echo "bench/startup.sh: $program is not a program that can run" >&2; usage; }
+  # A name without a slash is the file here: valgrind and GNU time would
+  # look it up on PATH instead.
+  [[ $program == */* ]] || programs[i]=./$program
 done
 rounds=${ROUNDS:-3000}
 
@@ -86,7 +90,7 @@ empty_ir=$(instructions "$work/empty")
 
 printf 'wall time of a whole run, median of %d rounds, the files read back from disk first:\n' "$rounds"
 for i in "${!programs[@]}"; do
-  printf '  %s: %.1f us, %.3f of the empty C program'"'"'s (%.1f us)\n' "${programs[i]}" \
+  printf "  %s: %.1f us, %.3f of the empty C program's (%.1f us)\n" "${programs[i]}" \
     "$(echo "${times[i]} / 1000" | bc -l)" "$(echo "${times[i]} / $empty_time" | bc -l)" \
     "$(echo "$empty_time / 1000" | bc -l)"
 done
@@ -101,7 +105,7 @@ done
 for program in "${programs[@]}" "$work/empty"; do
   name=$program
   [[ $program != "$work/empty" ]] || name="the empty C program"
-  printf 'resident at exit (GNU time'"'"'s maximum resident size): %d KiB (%s)\n' \
+  printf "resident at exit (GNU time's maximum resident size): %d KiB (%s)\n" \
     "$(resident "$program")" "$name"
 done
 
