@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,9 +23,14 @@ extern char **environ;
 static void drop_from_page_cache(const char *path) {
   int file = open(path, O_RDONLY);
   /* Pages not yet written back stay in the cache: write them first. */
-  if (file < 0 || fdatasync(file) != 0 ||
-      posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED) != 0) {
+  if (file < 0 || fdatasync(file) != 0) {
     perror(path);
+    exit(1);
+  }
+  /* posix_fadvise returns its error instead of setting errno. */
+  int error = posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED);
+  if (error != 0) {
+    fprintf(stderr, "%s: %s\n", path, strerror(error));
     exit(1);
   }
   close(file);
