@@ -8,7 +8,10 @@
 # (simulated) and installed with dpkg into a throwaway root, then removed
 # from it, the arm64 .deb's program under qemu; both .debs pass lintian
 # --pedantic, and the source tarball, without git, builds and passes the
-# native suite.
+# native suite. A third run, with other banner lines and another maintainer,
+# must show them in every program and package. README.md, the manual page
+# and each download's users' guide must show the session as the program
+# prints it.
 #
 # The machine's own packages are left alone: a valthorniquemar package
 # installed on it is there afterwards as it was, which is checked at the end.
@@ -63,6 +66,8 @@ for width in 78n 60n 100n; do
     grep -qF 'Press any key to continue . . .' ||
     fail "the manual page ($width wide) does not show the pause's text as the program writes it"
 done
+warnings=$(groff -man -ww -z doc/valthorniquemar.1 2>&1)
+[[ -z $warnings ]] || fail "manual page warnings: $warnings"
 
 # PROGRAM run on a typed input through the given emulator (if any), its
 # standard output compared byte for byte with the transcript: the banner
@@ -192,8 +197,6 @@ static_hardening() {
     file "$program" | grep -q "statically linked" || fail "$program is not static"
   fi
 }
-warnings=$(groff -man -ww -z doc/valthorniquemar.1 2>&1)
-[[ -z $warnings ]] || fail "manual page warnings: $warnings"
 for arch in "${linux[@]}"; do
   tarball=$dist/$name-linux-$arch.tar.gz
   folder=$name-linux-$arch
