@@ -1,6 +1,6 @@
 // The page's start: the program, inlined as gzip-compressed base64, is
 // compiled once and run in the console; once it has ended the page says so
-// and offers to run it again.
+// and offers to run it again, below the runs before.
 
 'use strict';
 
@@ -30,7 +30,12 @@ async function start() {
   const ending = document.getElementById('ending');
   const again = document.getElementById('again');
   measureCell(log);
-  const terminal = new Terminal(log, document.getElementById('keyboard'), ending);
+  const terminal = new Terminal(log, document.getElementById('keyboard'), {
+    ending,
+    hint: document.getElementById('hint'),
+    note: document.getElementById('note'),
+    earlier: document.getElementById('earlier'),
+  });
   const module = await compileProgram();
 
   let running = false;
