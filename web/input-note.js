@@ -95,6 +95,7 @@ const inputNote = (() => {
     const extra = /^[^\s]*/.exec(text.slice(stop, stop + 40))[0];
     return `“${text.slice(voltage.start, stop + extra.length)}”: the program took ${typed} as the `
       + `plate voltage and could not read “${extra}” after it as the plate dissipation; the table `
-      + `is NaN. Type ${typed} without “${extra}” (no unit), then the dissipation.`;
+      + `is NaN. Type ${typed} without ${/^\p{L}+$/u.test(extra) ? 'the unit ' : ''}“${extra}”, `
+      + 'then the dissipation.';
   };
 })();
