@@ -32,25 +32,28 @@ const desks = [
   { width: 640, height: 400, deviceScaleFactor: 2, name: 'desk 1280x800 at 200 %' },
 ];
 
-// Each text line of the console with the number of line boxes it takes on
-// screen, and its width in columns (tabs to the next multiple of eight).
-const measureLines = (tab) => tab.$eval('#console', (log) => {
+// Each text line of the console and of the earlier runs above it, with the
+// number of line boxes it takes on screen, and its width in columns (tabs to
+// the next multiple of eight).
+const measureLines = (tab) => tab.$$eval('#console, #earlier .run > pre', (logs) => {
   const lines = [];
-  const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    let start = 0;
-    for (const line of node.data.split('\n')) {
-      if (line !== '') {
-        const range = document.createRange();
-        range.setStart(node, start);
-        range.setEnd(node, start + line.length);
-        const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0)
-          .map((r) => Math.round(r.top)));
-        let columns = 0;
-        for (const c of line) columns = c === '\t' ? (columns + 8) - (columns % 8) : columns + 1;
-        lines.push({ line, columns, boxes: tops.size });
+  for (const log of logs) {
+    const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      let start = 0;
+      for (const line of node.data.split('\n')) {
+        if (line !== '') {
+          const range = document.createRange();
+          range.setStart(node, start);
+          range.setEnd(node, start + line.length);
+          const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0)
+            .map((r) => Math.round(r.top)));
+          let columns = 0;
+          for (const c of line) columns = c === '\t' ? (columns + 8) - (columns % 8) : columns + 1;
+          lines.push({ line, columns, boxes: tops.size });
+        }
+        start += line.length + 1;
       }
-      start += line.length + 1;
     }
   }
   return lines;
@@ -130,8 +133,22 @@ async function main() {
         await waitForState(tab, 'ended');
         await waitInView(tab, 'once the program has ended');
         await tab.screenshot({ path: path.join(outputDir, `${browserName}-${viewport.width}-ended.png`) });
+        // Run again: the earlier run stays above, laid out as it was.
+        await tab.keyboard.press('Enter');
+        await waitForState(tab, 'reading');
+        await waitInView(tab, 'at the voltage prompt of the second run');
+        await tab.keyboard.type('7');
+        await tab.keyboard.press('Enter');
+        await waitForState(tab, 'reading');
+        await tab.keyboard.type('0.0001');
+        await tab.keyboard.press('Enter');
+        await waitForState(tab, 'key');
+        await waitInView(tab, 'at the pause of the second run');
+        await tab.keyboard.press('KeyQ');
+        await waitForState(tab, 'ended');
+        await waitInView(tab, 'once the second run has ended');
         const lines = await measureLines(tab);
-        assert.ok(lines.some((l) => l.line.includes('90% (mA): 0.0128571')), 'the table is out');
+        assert.equal(lines.filter((l) => l.line.includes('90% (mA): 0.0128571')).length, 2, 'both tables are out');
         assert.ok(lines.some((l) => l.columns === 40), 'a line of 40 columns');
         const wrapped = lines.filter((l) => l.boxes !== 1 && (viewport.width >= 360 || l.columns <= 40));
         assert.deepEqual(wrapped, [], `lines that wrap at ${viewport.width} CSS px`);
@@ -181,7 +198,8 @@ async function main() {
   }
 
   // axe-core, every rule: on the desk and on a phone, light and dark, at
-  // the prompt and once the program has ended.
+  // the prompt, once the program has ended, with a note, and with two runs
+  // above the third (and on a phone the hint where to tap).
   for (const scheme of ['light', 'dark']) {
     const schemeBrowser = await launch(browserName, [], { colorScheme: scheme });
     const { check: checkScheme, results: schemeResults } = checker(schemeBrowser);
@@ -204,6 +222,26 @@ async function main() {
           await frames(tab);
           assert.deepEqual(await axeViolations(tab), [], 'once the program has ended');
           assert.ok((await consoleText(tab)).startsWith(banner + VOLTAGE_PROMPT));
+          // Earlier runs on the page, a note, and on a phone the hint.
+          await tab.keyboard.press('Enter');
+          await waitForState(tab, 'reading');
+          await tab.keyboard.type('640V');
+          await tab.keyboard.press('Enter');
+          await waitForState(tab, 'key');
+          await frames(tab);
+          assert.notEqual(await tab.$eval('#note', (e) => e.textContent), '', 'a note');
+          assert.deepEqual(await axeViolations(tab), [], 'with a note');
+          await tab.keyboard.press('KeyQ');
+          await waitForState(tab, 'ended');
+          await tab.keyboard.press('Enter');
+          await waitForState(tab, 'reading');
+          await tab.evaluate(() => document.activeElement.blur());
+          await frames(tab);
+          assert.equal(await tab.$$eval('#earlier .run', (runs) => runs.length), 2, 'two earlier runs');
+          if (browserName === 'chromium' && viewport.hasTouch) {
+            assert.equal(await tab.$eval('#hint', (e) => e.hidden), false, 'the hint');
+          }
+          assert.deepEqual(await axeViolations(tab), [], 'with two earlier runs and the hint');
         });
       }
     } finally {
