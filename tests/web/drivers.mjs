@@ -246,10 +246,12 @@ class WebDriverTab {
     if (!met) throw new Error(`waited ${WAIT.timeout / 1000} s for ${what}`);
   }
 
-  async #keys(keys) {
+  // Each key a chord ("Control+c"), or with chords false each a character
+  // of typed text ("+" among them).
+  async #keys(keys, chords = true) {
     const actions = this.#session.actions({ async: true });
     for (const key of keys) {
-      const chord = key.split('+').map((k) => KEYS[k] ?? k);
+      const chord = chords ? key.split('+').map((k) => KEYS[k] ?? k) : [key];
       for (const k of chord) actions.keyDown(k);
       for (const k of chord.reverse()) actions.keyUp(k);
     }
@@ -257,7 +259,7 @@ class WebDriverTab {
   }
 
   type(text) {
-    return this.#keys([...text]);
+    return this.#keys([...text], false);
   }
 
   press(...keys) {
