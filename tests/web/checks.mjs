@@ -754,9 +754,13 @@ export function consoleChecks(ctx) {
       && r.bottom <= viewport.offsetTop + viewport.height + 0.5);
   };
   for (const [where, size, needs] of [['desk 1280x800', { width: 1280, height: 800 }, []], ['phone 360x640', PHONE, ['phone']]]) {
-    check(`${where}: the note on screen together with the table, at the pause and once ended`, async (tab) => {
+    check(`${where}: the note on screen together with the table, at the pause and once ended, below an earlier run`, async (tab) => {
       await tab.viewport(size);
       await load(tab, url);
+      // A run above: the page scrolls to the second run's table.
+      await typeLines(tab, ['640', '81']);
+      await finish(tab);
+      await tab.press('Enter');
       await typeLines(tab, ['450', '6,5']);
       await waitForState(tab, 'key');
       await tab.waitFor('the note and the table on screen at the pause', noteWithTable);
