@@ -100,15 +100,17 @@ export const frames = (tab) => tab.eval(() => new Promise((resolve) => {
 // all have key codes): keydown with key code 229, then beforeinput
 // (insertText with the key's text, insertLineBreak for Enter,
 // deleteContentBackward for Backspace); when the page does not take it, the
-// field changes as the browser would change it, and input follows.
-export const phoneKey = (tab, key) => tab.eval((sent) => {
+// field changes as the browser would change it, and input follows. Some
+// phones' keyboards send a beforeinput that cannot be cancelled
+// ({ cancelable: false }): the field always changes.
+export const phoneKey = (tab, key, { cancelable = true } = {}) => tab.eval((sent, cancelable) => {
   const keyboard = document.getElementById('keyboard');
   const code = { key: 'Unidentified', keyCode: 229, bubbles: true, cancelable: true };
   keyboard.dispatchEvent(new KeyboardEvent('keydown', code));
   const inputType = { '\n': 'insertLineBreak', Backspace: 'deleteContentBackward' }[sent]
     ?? 'insertText';
-  const init = { inputType, data: inputType === 'insertText' ? sent : null, bubbles: true, cancelable: true };
-  if (keyboard.dispatchEvent(new InputEvent('beforeinput', init))) {
+  const init = { inputType, data: inputType === 'insertText' ? sent : null, bubbles: true, cancelable };
+  if (keyboard.dispatchEvent(new InputEvent('beforeinput', init)) || !cancelable) {
     if (inputType === 'deleteContentBackward') {
       const end = keyboard.selectionEnd;
       const start = keyboard.selectionStart === end ? Math.max(0, end - 1) : keyboard.selectionStart;
@@ -119,7 +121,7 @@ export const phoneKey = (tab, key) => tab.eval((sent) => {
     keyboard.dispatchEvent(new InputEvent('input', { ...init, cancelable: false }));
   }
   keyboard.dispatchEvent(new KeyboardEvent('keyup', code));
-}, key);
+}, key, cancelable);
 
 // Run in the page: whether the cursor's line (its box and the text on its
 // line) or, once the program has ended, the line that offers to run it
@@ -140,13 +142,19 @@ export const waitInView = (tab, when) => tab.waitFor(`the cursor's line wholly o
 
 // A paste as a user makes one: the text copied with Ctrl+C from a field
 // put in the page for the moment (no driver has a clipboard that takes a
-// megabyte), then Ctrl+V into the console's keyboard. When Ctrl+V went.
+// megabyte), then Ctrl+V into the console's keyboard. When Ctrl+V went. The
+// field's copy event puts the text on the clipboard as it is: a field's own
+// value has its CRs made line feeds.
 export async function paste(tab, text) {
   await tab.eval((pasted) => {
     const holder = document.createElement('textarea');
     holder.id = 'clipboard';
     holder.wrap = 'off';
     holder.value = pasted;
+    holder.addEventListener('copy', (event) => {
+      event.clipboardData.setData('text/plain', pasted);
+      event.preventDefault();
+    });
     document.body.append(holder);
     holder.focus();
     holder.select();
@@ -357,6 +365,9 @@ export function consoleChecks(ctx) {
     ['a phone key', (tab) => phoneKey(tab, 'k')],
     ['a phone Enter', (tab) => phoneKey(tab, '\n')],
     ['a phone Backspace', (tab) => phoneKey(tab, 'Backspace')],
+    ['a phone key whose beforeinput cannot be cancelled', (tab) => phoneKey(tab, 'k', { cancelable: false })],
+    ['a phone Enter whose beforeinput cannot be cancelled', (tab) => phoneKey(tab, '\n', { cancelable: false })],
+    ['a paste of lines (Ctrl+V)', (tab) => paste(tab, '450\n25\n')],
   ];
   for (const [name, press] of pauseEnders) {
     check(`${name} at the pause ends it, with nothing left over`, async (tab) => {
@@ -378,6 +389,61 @@ export function consoleChecks(ctx) {
       assert.equal(await consoleText(tab), fresh);
     });
   }
+
+  // Once the program has ended: what runs it again, and what does nothing.
+  const atTheEnd = [
+    ['Enter', (tab) => tab.press('Enter'), true],
+    ['a phone Enter', (tab) => phoneKey(tab, '\n'), true],
+    ['a phone Enter whose beforeinput cannot be cancelled', (tab) => phoneKey(tab, '\n', { cancelable: false }), true],
+    ['a letter', (tab) => tab.press('k'), false],
+    ['a phone key', (tab) => phoneKey(tab, 'k'), false],
+    ['a phone key whose beforeinput cannot be cancelled', (tab) => phoneKey(tab, 'k', { cancelable: false }), false],
+    ['a paste of lines (Ctrl+V)', (tab) => paste(tab, '450\n25\n'), false],
+  ];
+  for (const [name, act, runs] of atTheEnd) {
+    check(`${name} once the program has ended ${runs ? 'runs it again' : 'does nothing'}`, async (tab) => {
+      await load(tab, url);
+      await typeNumbers(tab, '450', '25');
+      await tab.press('q');
+      await waitForState(tab, 'ended');
+      const ended = await consoleText(tab);
+      await act(tab);
+      if (runs) await waitForState(tab, 'reading');
+      await frames(tab);
+      assert.equal(await state(tab), runs ? 'reading' : 'ended');
+      assert.equal(await consoleText(tab), runs ? fresh : ended);
+      assert.equal(await field(tab), '');
+    });
+  }
+
+  check('text selected with the mouse at the pause leaves it waiting', async (tab) => {
+    await load(tab, url);
+    await typeNumbers(tab, '450', '25');
+    const waiting = await consoleText(tab);
+    await frames(tab);
+    // Across the pause's prompt, from its start to its end.
+    const line = await tab.eval((prompt) => {
+      const text = document.getElementById('console').firstChild;
+      const range = document.createRange();
+      range.setStart(text, text.data.lastIndexOf(prompt));
+      range.setEnd(text, text.data.length - 1);
+      const box = range.getBoundingClientRect();
+      return { from: { x: box.left + 2, y: box.top + box.height / 2 }, to: { x: box.right - 2, y: box.top + box.height / 2 } };
+    }, PAUSE_PROMPT);
+    await tab.drag(line.from, line.to);
+    await frames(tab);
+    assert.ok(await tab.eval(() => document.getSelection().toString().startsWith('Press any')), 'the prompt is selected');
+    assert.equal(await state(tab), 'key', 'the pause still waits');
+    assert.equal(await consoleText(tab), waiting);
+    // The selection gone and the keys back, a key ends the pause.
+    await tab.eval(() => {
+      document.getSelection().removeAllRanges();
+      document.getElementById('keyboard').focus();
+    });
+    await tab.press('k');
+    await waitForState(tab, 'ended');
+    assert.equal(await consoleText(tab), `${waiting}\n`);
+  });
 
   check('a tap at the pause ends it, also with the keyboard put away; a tap on the button runs it again', async (tab) => {
     await tab.viewport(PHONE);
@@ -418,6 +484,7 @@ export function consoleChecks(ctx) {
     assert.equal(await consoleText(tab), session('450 25\n'));
   });
 
+  // Enter held down: the key-down does what Enter does, its repeats nothing.
   check('Enter held at the end starts one run, its repeats type nothing', async (tab) => {
     await load(tab, url);
     await typeNumbers(tab, '450', '25');
@@ -432,6 +499,19 @@ export function consoleChecks(ctx) {
     assert.equal(await state(tab), 'reading');
     await typeNumbers(tab, '450', '25');
     assert.ok((await consoleText(tab)).startsWith(`${fresh}450\n${DISSIPATION_PROMPT}25\n`));
+  }, { needs: ['key repeats'] });
+
+  check('Enter held at the pause ends it, its repeats leave the table on screen', async (tab) => {
+    await load(tab, url);
+    await typeNumbers(tab, '450', '25');
+    const waiting = await consoleText(tab);
+    await tab.keyDown('Enter');
+    await waitForState(tab, 'ended');
+    for (let i = 0; i < 5; ++i) await tab.keyDown('Enter'); // repeats
+    await tab.keyUp('Enter');
+    await frames(tab);
+    assert.equal(await state(tab), 'ended', 'no new run');
+    assert.equal(await consoleText(tab), `${waiting}\n`);
   }, { needs: ['key repeats'] });
 
   check("a phone's keyboard: keys, Backspace and Enter as key code 229 and their input, the pause, running again", async (tab) => {
@@ -462,6 +542,7 @@ export function consoleChecks(ctx) {
       session: () => `${fresh}450\n${DISSIPATION_PROMPT}25\n`
         + read('table_450_25.out').split(VOLTAGE_PROMPT + DISSIPATION_PROMPT)[1] + pause,
     },
+    { name: 'lines ended by a lone CR', typed: '', pasted: '450\r25\r' },
     // 1,500 spaces for the first read to skip (more than the program reads
     // at once), then 346 zeros and 450: the 349 characters of the voltage;
     // then 25.
@@ -479,7 +560,7 @@ export function consoleChecks(ctx) {
       const seconds = (Date.now() - started) / 1000;
       await tab.press('q');
       await waitForState(tab, 'ended');
-      const bytes = typed + pasted.replace(/\r\n/g, '\n') + (typeof enter === 'string' ? enter : '')
+      const bytes = typed + pasted.replace(/\r\n?/g, '\n') + (typeof enter === 'string' ? enter : '')
         + (enter ? '\n' : '');
       sameText(await consoleText(tab), expected ? expected() : echoed(bytes), 'the session');
       ctx.note(`${name}: the pause ${seconds.toFixed(2)} s after the paste`);
@@ -496,6 +577,30 @@ export function consoleChecks(ctx) {
     assert.ok(output.includes('Max. Plate Current (mA): 5.55556\n'), '4500 V and 25 W');
     sameText(await consoleText(tab), echoed(`${line}\n`), 'the session');
   }, { needs: ['commit'] });
+
+  // A line across the end of the program's read buffer (1,024 bytes): the
+  // spaces put 4500 and 25 at every place around it, so that a byte lost or
+  // kept twice at the boundary, or a line of exactly 1,024 bytes, changes
+  // the table. Each run after the first starts by Enter in the same page.
+  check('a line across the read buffer\'s end, at every offset around 1,024 bytes', async (tab) => {
+    const wrong = [];
+    await load(tab, url);
+    for (let spaces = 1010; spaces <= 1030; ++spaces) {
+      const line = `${' '.repeat(spaces)}4500 25\n`;
+      if (spaces > 1010) {
+        await tab.press('Enter');
+        await waitForState(tab, 'reading');
+      }
+      await paste(tab, line);
+      await finish(tab);
+      const shown = await consoleText(tab);
+      const expected = echoed(line);
+      if (shown !== expected || !expected.includes('Max. Plate Current (mA): 5.55556\n')) {
+        wrong.push(`${spaces} spaces (a line of ${line.length} bytes)`);
+      }
+    }
+    assert.deepEqual(wrong, [], 'the table for 4500 V and 25 W after so many spaces');
+  });
 
   check('a line longer than a number, typed: 349 characters are the voltage', async (tab) => {
     // 450 after 346 zeros, then 25: a read that took one character more or
