@@ -8,6 +8,7 @@
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
@@ -188,20 +189,22 @@ export const axeViolations = (tab) => tab.eval(`async () => {
 // A phone, as puppeteer emulates one.
 export const PHONE = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
-// The files of a folder from a server of the test's own, under a path
-// prefix (the folder's URL gives its index.html); what was asked for in
-// requests. stop() takes the server away: the network is off for pages of
-// its origin.
-export async function serveFolder(folder, prefix) {
+// The files of folders from a server of the test's own, each under a path
+// prefix (a folder's URL gives its index.html): folders maps each prefix
+// to its folder, and may be changed while the server runs (a new build put
+// in place). What was asked for is in requests. stop() takes the server
+// away: the network is off for pages of its origin.
+export async function serveFolders(folders) {
   const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
     '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
   const requests = [];
   const server = http.createServer((request, response) => {
     const { pathname } = new URL(request.url, 'http://host');
     requests.push(pathname);
-    const name = pathname === prefix ? 'index.html' : pathname.slice(prefix.length);
-    const file = path.join(folder, name);
-    if (!pathname.startsWith(prefix) || name.includes('/') || !fs.existsSync(file)) {
+    const prefix = Object.keys(folders).find((p) => pathname.startsWith(p));
+    const name = pathname === prefix ? 'index.html' : pathname.slice(prefix?.length);
+    const file = prefix && path.join(folders[prefix], name);
+    if (!prefix || name.includes('/') || !fs.existsSync(file)) {
       response.writeHead(404).end();
       return;
     }
@@ -209,16 +212,20 @@ export async function serveFolder(folder, prefix) {
     response.end(fs.readFileSync(file));
   });
   await new Promise((resolve) => { server.listen(0, '127.0.0.1', resolve); });
-  const origin = `http://127.0.0.1:${server.address().port}`;
   return {
-    origin,
-    url: origin + prefix,
+    origin: `http://127.0.0.1:${server.address().port}`,
+    folders,
     requests,
     stop: () => new Promise((resolve) => {
       server.closeAllConnections();
       server.close(resolve);
     }),
   };
+}
+
+export async function serveFolder(folder, prefix) {
+  const served = await serveFolders({ [prefix]: folder });
+  return { ...served, url: served.origin + prefix };
 }
 
 // The console's checks: the terminal, its keys, phones, pastes, safety.
@@ -768,6 +775,19 @@ export function hostedChecks(ctx) {
     }
   }, { browserless: true });
 
+  // The cache's name changes with every file the worker keeps: so a
+  // changed page, manifest or icon reaches an installed copy.
+  check('the worker\'s cache is named after the build and every file it keeps', () => {
+    const worker = fs.readFileSync(path.join(hosted, 'service-worker.js'), 'utf8');
+    const files = JSON.parse(worker.match(/const FILES = (\[.*\]);/)[1].replace(/'/g, '"'))
+      .filter((name) => name !== './');
+    const hash = (data) => crypto.createHash('sha256').update(data).digest('hex');
+    const digest = hash(files.map((name) => `${hash(fs.readFileSync(path.join(hosted, name)))}\n`).join(''));
+    assert.deepEqual(files.sort(), fs.readdirSync(hosted).filter((name) => name !== 'service-worker.js').sort(),
+      'the worker keeps every file of the folder');
+    assert.match(worker, new RegExp(`const BUILD = 'valthorniquemar-[^']*-${digest.slice(0, 16)}';`));
+  }, { browserless: true });
+
   check(`served from ${SUB_PATH}: installable, its manifest parsed`, async (tab) => {
     const host = await serveFolder(hosted, SUB_PATH);
     try {
@@ -820,6 +840,68 @@ export function hostedChecks(ctx) {
         ...answers.map((answer) => `${answer?.status} ${answer?.headers.get('content-type')}`)];
     });
     assert.deepEqual(kept, [0, './', './', '200 image/png', '200 image/png', '200 image/png']);
+  });
+
+  // Another build put in place: its worker takes over the open page at once,
+  // and the older build's cache goes.
+  check(`served from ${SUB_PATH}: a new build takes over the open page, its older cache gone`, async (tab) => {
+    const next = fs.mkdtempSync(path.join(ctx.outputDir, 'next-build-'));
+    try {
+      for (const name of fs.readdirSync(hosted)) fs.copyFileSync(path.join(hosted, name), path.join(next, name));
+      const worker = path.join(next, 'service-worker.js');
+      fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const BUILD = '([^']*)';/, "const BUILD = '$1-next';"));
+      const host = await serveFolder(hosted, SUB_PATH);
+      try {
+        await load(tab, host.url);
+        await tab.eval(() => navigator.serviceWorker.ready);
+        await load(tab, host.url);
+        assert.ok(await tab.eval(() => navigator.serviceWorker.controller !== null), 'controlled');
+        host.folders[SUB_PATH] = next;
+        await tab.eval(async () => {
+          window.changed = false;
+          navigator.serviceWorker.addEventListener('controllerchange', () => { window.changed = true; });
+          await (await navigator.serviceWorker.getRegistration()).update();
+        });
+        await tab.waitFor('the new build\'s worker to control the page', () => window.changed);
+        // Once its activation is done.
+        const names = await tab.eval(async () => {
+          const { active } = await navigator.serviceWorker.getRegistration();
+          for (let waited = 0; active.state !== 'activated' && waited < 60000; waited += 50) {
+            await new Promise((resolve) => { setTimeout(resolve, 50); });
+          }
+          return caches.keys();
+        });
+        assert.equal(names.length, 1, `one cache: ${names}`);
+        assert.match(names[0], /-next /, 'the new build\'s');
+      } finally {
+        await host.stop();
+      }
+    } finally {
+      fs.rmSync(next, { recursive: true, force: true });
+    }
+  });
+
+  // Two copies of the page on one host: each keeps its own offline copy.
+  check('two folders on one host keep a cache each', async (tab) => {
+    const host = await serveFolders({ '/tools/bias/': hosted, '/other/bias/': hosted });
+    try {
+      for (const folder of ['/tools/bias/', '/other/bias/']) {
+        await load(tab, host.origin + folder);
+        await tab.eval(async () => {
+          const registration = await navigator.serviceWorker.ready;
+          const worker = registration.active;
+          if (worker.state !== 'activated') {
+            await new Promise((resolve) => worker.addEventListener('statechange', () => {
+              if (worker.state === 'activated') resolve();
+            }));
+          }
+        });
+      }
+      const names = (await tab.eval(() => caches.keys())).map((name) => name.split(' ')[1]).sort();
+      assert.deepEqual(names, [`${host.origin}/other/bias/`, `${host.origin}/tools/bias/`]);
+    } finally {
+      await host.stop();
+    }
   });
 
   return checks;
