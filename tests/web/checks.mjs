@@ -491,6 +491,33 @@ export function consoleChecks(ctx) {
     assert.equal(await consoleText(tab), session('450 25\n'));
   });
 
+  check('a run again that fails says why, and the page still runs the program', async (tab) => {
+    await load(tab, url);
+    await typeNumbers(tab, '450', '25');
+    await tab.press('q');
+    await waitForState(tab, 'ended');
+    // The next instance cannot be made, as when the browser is out of memory.
+    await tab.eval(() => {
+      const instantiate = WebAssembly.instantiate;
+      WebAssembly.instantiate = () => {
+        WebAssembly.instantiate = instantiate;
+        return Promise.reject(new RangeError('Out of memory'));
+      };
+    });
+    await tab.press('Enter');
+    await waitForText(tab, 'Out of memory');
+    await waitForState(tab, 'ended');
+    assert.equal(await consoleText(tab), '\nThe program could not run: Out of memory\n');
+    assert.equal(await endingHidden(tab), false);
+    await tab.press('Enter');
+    await waitForState(tab, 'reading');
+    assert.equal(await consoleText(tab), fresh);
+    await tab.type('450 25');
+    await tab.press('Enter');
+    await finish(tab);
+    assert.equal(await consoleText(tab), session('450 25\n'));
+  });
+
   // Enter held down: the key-down does what Enter does, its repeats nothing.
   check('Enter held at the end starts one run, its repeats type nothing', async (tab) => {
     await load(tab, url);
