@@ -45,8 +45,15 @@ async function start() {
     ending.hidden = true;
     terminal.reset();
     terminal.focus();
-    await new WasiHost(terminal).run(module, 'valthorniquemar');
-    running = false;
+    try {
+      await new WasiHost(terminal).run(module, 'valthorniquemar');
+    } catch (error) {
+      // This run failed (the browser out of memory, say): the console says
+      // why, and the page still offers to run it again.
+      terminal.write(new TextEncoder().encode(`\nThe program could not run: ${error.message}\n`));
+    } finally {
+      running = false;
+    }
     ending.hidden = false;
     terminal.ended(run);
   };

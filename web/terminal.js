@@ -333,9 +333,8 @@ class Terminal {
   #insert(text) {
     const field = this.#keyboard;
     const value = field.value;
-    const start = field.selectionStart ?? value.length;
-    const end = field.selectionEnd ?? value.length;
-    this.#take(value.slice(0, start) + text.replace(/\r\n?/g, '\n') + value.slice(end), true);
+    this.#take(value.slice(0, field.selectionStart) + text.replace(/\r\n?/g, '\n')
+      + value.slice(field.selectionEnd), true);
   }
 
   // The textarea changed: typing, Backspace, a phone's keyboard.
@@ -363,7 +362,6 @@ class Terminal {
       const lines = text.slice(0, end).match(/[^\n]*\n/g) ?? [];
       const rest = text.slice(end);
       this.#keyboard.value = rest;
-      this.#editing.textContent = '';
       if (lines.length > 0) this.#handOver(lines);
       text = rest;
     }

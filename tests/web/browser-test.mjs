@@ -3,7 +3,7 @@
 // firefox-esr by puppeteer-core, WebKitGTK's MiniBrowser by WebDriver.
 //
 //   browser-test.mjs SUITE ENGINE --page PAGE --hosted DIR --next DIR --e2e DIR --banner FILE
-//       --output DIR --program PROGRAM.wasm [input=table...]
+//       --output DIR --program PROGRAM.wasm [--only REGEX] [input=table...]
 //
 // SUITE is console (the page opened from a copy alone in an empty folder:
 // the console as a terminal, its keys, phones, pastes, what the program
@@ -12,7 +12,8 @@
 // a server of the test's own, under a sub-path) or timing (the page's
 // figures). ENGINE is chromium, firefox or webkit. Each
 // check prints "ok", "FAILED" with why, or "skipped" with what the engine
-// cannot do; one failure does not hide the others.
+// cannot do; one failure does not hide the others. --only runs just the
+// checks whose names match REGEX.
 //
 // Every wait is for a condition, with a generous limit.
 
@@ -27,7 +28,7 @@ import fs from 'node:fs';
 
 const { values: options, positionals } = parseArgs({
   allowPositionals: true,
-  options: Object.fromEntries(['page', 'hosted', 'next', 'e2e', 'banner', 'output', 'program']
+  options: Object.fromEntries(['page', 'hosted', 'next', 'e2e', 'banner', 'output', 'program', 'only']
     .map((name) => [name, { type: 'string' }])),
 });
 const [suite, engine, ...transcripts] = positionals;
@@ -71,7 +72,9 @@ async function run(checks) {
   ctx.note = (line) => notes.push(`   (${line})`);
   const browsers = {};
   try {
+    const only = new RegExp(options.only ?? '');
     for (const { name, run: body, needs, scheme = 'light', allow = [], browserless } of checks) {
+      if (!only.test(name)) continue;
       const reason = cannot(engine, needs);
       if (reason) {
         results.push(`skipped ${name}: ${reason}`);

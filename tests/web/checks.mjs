@@ -8,6 +8,7 @@
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
@@ -100,15 +101,17 @@ export const frames = (tab) => tab.eval(() => new Promise((resolve) => {
 // all have key codes): keydown with key code 229, then beforeinput
 // (insertText with the key's text, insertLineBreak for Enter,
 // deleteContentBackward for Backspace); when the page does not take it, the
-// field changes as the browser would change it, and input follows.
-export const phoneKey = (tab, key) => tab.eval((sent) => {
+// field changes as the browser would change it, and input follows. Some
+// phones' keyboards send a beforeinput that cannot be cancelled
+// ({ cancelable: false }): the field always changes.
+export const phoneKey = (tab, key, { cancelable = true } = {}) => tab.eval((sent, cancelable) => {
   const keyboard = document.getElementById('keyboard');
   const code = { key: 'Unidentified', keyCode: 229, bubbles: true, cancelable: true };
   keyboard.dispatchEvent(new KeyboardEvent('keydown', code));
   const inputType = { '\n': 'insertLineBreak', Backspace: 'deleteContentBackward' }[sent]
     ?? 'insertText';
-  const init = { inputType, data: inputType === 'insertText' ? sent : null, bubbles: true, cancelable: true };
-  if (keyboard.dispatchEvent(new InputEvent('beforeinput', init))) {
+  const init = { inputType, data: inputType === 'insertText' ? sent : null, bubbles: true, cancelable };
+  if (keyboard.dispatchEvent(new InputEvent('beforeinput', init)) || !cancelable) {
     if (inputType === 'deleteContentBackward') {
       const end = keyboard.selectionEnd;
       const start = keyboard.selectionStart === end ? Math.max(0, end - 1) : keyboard.selectionStart;
@@ -119,7 +122,7 @@ export const phoneKey = (tab, key) => tab.eval((sent) => {
     keyboard.dispatchEvent(new InputEvent('input', { ...init, cancelable: false }));
   }
   keyboard.dispatchEvent(new KeyboardEvent('keyup', code));
-}, key);
+}, key, cancelable);
 
 // Run in the page: whether the cursor's line (its box and the text on its
 // line) or, once the program has ended, the line that offers to run it
@@ -140,13 +143,19 @@ export const waitInView = (tab, when) => tab.waitFor(`the cursor's line wholly o
 
 // A paste as a user makes one: the text copied with Ctrl+C from a field
 // put in the page for the moment (no driver has a clipboard that takes a
-// megabyte), then Ctrl+V into the console's keyboard. When Ctrl+V went.
+// megabyte), then Ctrl+V into the console's keyboard. When Ctrl+V went. The
+// field's copy event puts the text on the clipboard as it is: a field's own
+// value has its CRs made line feeds.
 export async function paste(tab, text) {
   await tab.eval((pasted) => {
     const holder = document.createElement('textarea');
     holder.id = 'clipboard';
     holder.wrap = 'off';
     holder.value = pasted;
+    holder.addEventListener('copy', (event) => {
+      event.clipboardData.setData('text/plain', pasted);
+      event.preventDefault();
+    });
     document.body.append(holder);
     holder.focus();
     holder.select();
@@ -180,30 +189,33 @@ export const axeViolations = (tab) => tab.eval(`async () => {
 // A phone, as puppeteer emulates one.
 export const PHONE = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
-// The files of a folder from a server of the test's own, under a path
-// prefix (the folder's URL gives its index.html); what was asked for in
-// requests. stop() takes the server away: the network is off for pages of
-// its origin. With caching (headers, perhaps none), it answers as a static
-// host does: every file as last changed at host.changed, with those
-// headers, and 304 to a request that has it already (If-Modified-Since);
-// host.folder may be changed, as a host's files are replaced.
-export async function serveFolder(folder, prefix, caching = null) {
+// The files of folders from a server of the test's own, each under a path
+// prefix (a folder's URL gives its index.html): folders maps each prefix
+// to its folder, and may be changed while the server runs (a new build put
+// in place). What was asked for is in requests. stop() takes the server
+// away: the network is off for pages of its origin. With caching (headers,
+// perhaps none) it answers as a static host does: every file as last
+// changed at the server's changed (a date that may be changed too), with
+// those headers, and 304 to a request that has it already
+// (If-Modified-Since).
+export async function serveFolders(folders, caching = null) {
   const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
     '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
   const requests = [];
-  const host = { folder, changed: new Date(Date.now() - 30 * 86400000) };
+  const served = { folders, requests, changed: new Date(Date.now() - 30 * 86400000) };
   const server = http.createServer((request, response) => {
     const { pathname } = new URL(request.url, 'http://host');
     requests.push(pathname);
-    const name = pathname === prefix ? 'index.html' : pathname.slice(prefix.length);
-    const file = path.join(host.folder, name);
-    if (!pathname.startsWith(prefix) || name.includes('/') || !fs.existsSync(file)) {
+    const prefix = Object.keys(folders).find((p) => pathname.startsWith(p));
+    const name = pathname === prefix ? 'index.html' : pathname.slice(prefix?.length);
+    const file = prefix && path.join(folders[prefix], name);
+    if (!prefix || name.includes('/') || !fs.existsSync(file)) {
       response.writeHead(404).end();
       return;
     }
     const headers = {};
     if (caching) {
-      const changed = Math.floor(host.changed.getTime() / 1000) * 1000;
+      const changed = Math.floor(served.changed.getTime() / 1000) * 1000;
       Object.assign(headers, { 'last-modified': new Date(changed).toUTCString() }, caching);
       if (Date.parse(request.headers['if-modified-since'] ?? '') >= changed) {
         response.writeHead(304, headers).end();
@@ -215,16 +227,18 @@ export async function serveFolder(folder, prefix, caching = null) {
     response.end(fs.readFileSync(file));
   });
   await new Promise((resolve) => { server.listen(0, '127.0.0.1', resolve); });
-  const origin = `http://127.0.0.1:${server.address().port}`;
-  return Object.assign(host, {
-    origin,
-    url: origin + prefix,
-    requests,
+  return Object.assign(served, {
+    origin: `http://127.0.0.1:${server.address().port}`,
     stop: () => new Promise((resolve) => {
       server.closeAllConnections();
       server.close(resolve);
     }),
   });
+}
+
+export async function serveFolder(folder, prefix, caching = null) {
+  const served = await serveFolders({ [prefix]: folder }, caching);
+  return Object.assign(served, { url: served.origin + prefix });
 }
 
 // The console's checks: the terminal, its keys, phones, pastes, safety.
@@ -371,6 +385,9 @@ export function consoleChecks(ctx) {
     ['a phone key', (tab) => phoneKey(tab, 'k')],
     ['a phone Enter', (tab) => phoneKey(tab, '\n')],
     ['a phone Backspace', (tab) => phoneKey(tab, 'Backspace')],
+    ['a phone key whose beforeinput cannot be cancelled', (tab) => phoneKey(tab, 'k', { cancelable: false })],
+    ['a phone Enter whose beforeinput cannot be cancelled', (tab) => phoneKey(tab, '\n', { cancelable: false })],
+    ['a paste of lines (Ctrl+V)', (tab) => paste(tab, '450\n25\n')],
   ];
   for (const [name, press] of pauseEnders) {
     check(`${name} at the pause ends it, with nothing left over`, async (tab) => {
@@ -392,6 +409,61 @@ export function consoleChecks(ctx) {
       assert.equal(await consoleText(tab), fresh);
     });
   }
+
+  // Once the program has ended: what runs it again, and what does nothing.
+  const atTheEnd = [
+    ['Enter', (tab) => tab.press('Enter'), true],
+    ['a phone Enter', (tab) => phoneKey(tab, '\n'), true],
+    ['a phone Enter whose beforeinput cannot be cancelled', (tab) => phoneKey(tab, '\n', { cancelable: false }), true],
+    ['a letter', (tab) => tab.press('k'), false],
+    ['a phone key', (tab) => phoneKey(tab, 'k'), false],
+    ['a phone key whose beforeinput cannot be cancelled', (tab) => phoneKey(tab, 'k', { cancelable: false }), false],
+    ['a paste of lines (Ctrl+V)', (tab) => paste(tab, '450\n25\n'), false],
+  ];
+  for (const [name, act, runs] of atTheEnd) {
+    check(`${name} once the program has ended ${runs ? 'runs it again' : 'does nothing'}`, async (tab) => {
+      await load(tab, url);
+      await typeNumbers(tab, '450', '25');
+      await tab.press('q');
+      await waitForState(tab, 'ended');
+      const ended = await consoleText(tab);
+      await act(tab);
+      if (runs) await waitForState(tab, 'reading');
+      await frames(tab);
+      assert.equal(await state(tab), runs ? 'reading' : 'ended');
+      assert.equal(await consoleText(tab), runs ? fresh : ended);
+      assert.equal(await field(tab), '');
+    });
+  }
+
+  check('text selected with the mouse at the pause leaves it waiting', async (tab) => {
+    await load(tab, url);
+    await typeNumbers(tab, '450', '25');
+    const waiting = await consoleText(tab);
+    await frames(tab);
+    // Across the pause's prompt, from its start to its end.
+    const line = await tab.eval((prompt) => {
+      const text = document.getElementById('console').firstChild;
+      const range = document.createRange();
+      range.setStart(text, text.data.lastIndexOf(prompt));
+      range.setEnd(text, text.data.length - 1);
+      const box = range.getBoundingClientRect();
+      return { from: { x: box.left + 2, y: box.top + box.height / 2 }, to: { x: box.right - 2, y: box.top + box.height / 2 } };
+    }, PAUSE_PROMPT);
+    await tab.drag(line.from, line.to);
+    await frames(tab);
+    assert.ok(await tab.eval(() => document.getSelection().toString().startsWith('Press any')), 'the prompt is selected');
+    assert.equal(await state(tab), 'key', 'the pause still waits');
+    assert.equal(await consoleText(tab), waiting);
+    // The selection gone and the keys back, a key ends the pause.
+    await tab.eval(() => {
+      document.getSelection().removeAllRanges();
+      document.getElementById('keyboard').focus();
+    });
+    await tab.press('k');
+    await waitForState(tab, 'ended');
+    assert.equal(await consoleText(tab), `${waiting}\n`);
+  });
 
   check('a tap at the pause ends it, also with the keyboard put away; a tap on the button runs it again', async (tab) => {
     await tab.viewport(PHONE);
@@ -432,6 +504,34 @@ export function consoleChecks(ctx) {
     assert.equal(await consoleText(tab), session('450 25\n'));
   });
 
+  check('a run again that fails says why, and the page still runs the program', async (tab) => {
+    await load(tab, url);
+    await typeNumbers(tab, '450', '25');
+    await tab.press('q');
+    await waitForState(tab, 'ended');
+    // The next instance cannot be made, as when the browser is out of memory.
+    await tab.eval(() => {
+      const instantiate = WebAssembly.instantiate;
+      WebAssembly.instantiate = () => {
+        WebAssembly.instantiate = instantiate;
+        return Promise.reject(new RangeError('Out of memory'));
+      };
+    });
+    await tab.press('Enter');
+    await waitForText(tab, 'Out of memory');
+    await waitForState(tab, 'ended');
+    assert.equal(await consoleText(tab), '\nThe program could not run: Out of memory\n');
+    assert.equal(await endingHidden(tab), false);
+    await tab.press('Enter');
+    await waitForState(tab, 'reading');
+    assert.equal(await consoleText(tab), fresh);
+    await tab.type('450 25');
+    await tab.press('Enter');
+    await finish(tab);
+    assert.equal(await consoleText(tab), session('450 25\n'));
+  });
+
+  // Enter held down: the key-down does what Enter does, its repeats nothing.
   check('Enter held at the end starts one run, its repeats type nothing', async (tab) => {
     await load(tab, url);
     await typeNumbers(tab, '450', '25');
@@ -446,6 +546,19 @@ export function consoleChecks(ctx) {
     assert.equal(await state(tab), 'reading');
     await typeNumbers(tab, '450', '25');
     assert.ok((await consoleText(tab)).startsWith(`${fresh}450\n${DISSIPATION_PROMPT}25\n`));
+  }, { needs: ['key repeats'] });
+
+  check('Enter held at the pause ends it, its repeats leave the table on screen', async (tab) => {
+    await load(tab, url);
+    await typeNumbers(tab, '450', '25');
+    const waiting = await consoleText(tab);
+    await tab.keyDown('Enter');
+    await waitForState(tab, 'ended');
+    for (let i = 0; i < 5; ++i) await tab.keyDown('Enter'); // repeats
+    await tab.keyUp('Enter');
+    await frames(tab);
+    assert.equal(await state(tab), 'ended', 'no new run');
+    assert.equal(await consoleText(tab), `${waiting}\n`);
   }, { needs: ['key repeats'] });
 
   check("a phone's keyboard: keys, Backspace and Enter as key code 229 and their input, the pause, running again", async (tab) => {
@@ -476,6 +589,7 @@ export function consoleChecks(ctx) {
       session: () => `${fresh}450\n${DISSIPATION_PROMPT}25\n`
         + read('table_450_25.out').split(VOLTAGE_PROMPT + DISSIPATION_PROMPT)[1] + pause,
     },
+    { name: 'lines ended by a lone CR', typed: '', pasted: '450\r25\r' },
     // 1,500 spaces for the first read to skip (more than the program reads
     // at once), then 346 zeros and 450: the 349 characters of the voltage;
     // then 25.
@@ -493,7 +607,7 @@ export function consoleChecks(ctx) {
       const seconds = (Date.now() - started) / 1000;
       await tab.press('q');
       await waitForState(tab, 'ended');
-      const bytes = typed + pasted.replace(/\r\n/g, '\n') + (typeof enter === 'string' ? enter : '')
+      const bytes = typed + pasted.replace(/\r\n?/g, '\n') + (typeof enter === 'string' ? enter : '')
         + (enter ? '\n' : '');
       sameText(await consoleText(tab), expected ? expected() : echoed(bytes), 'the session');
       ctx.note(`${name}: the pause ${seconds.toFixed(2)} s after the paste`);
@@ -535,6 +649,30 @@ export function consoleChecks(ctx) {
     assert.ok(output.includes('Max. Plate Current (mA): 5.55556\n'), '4500 V and 25 W');
     sameText(await consoleText(tab), echoed(`${line}\n`), 'the session');
   }, { needs: ['commit'] });
+
+  // A line across the end of the program's read buffer (1,024 bytes): the
+  // spaces put 4500 and 25 at every place around it, so that a byte lost or
+  // kept twice at the boundary, or a line of exactly 1,024 bytes, changes
+  // the table. Each run after the first starts by Enter in the same page.
+  check('a line across the read buffer\'s end, at every offset around 1,024 bytes', async (tab) => {
+    const wrong = [];
+    await load(tab, url);
+    for (let spaces = 1010; spaces <= 1030; ++spaces) {
+      const line = `${' '.repeat(spaces)}4500 25\n`;
+      if (spaces > 1010) {
+        await tab.press('Enter');
+        await waitForState(tab, 'reading');
+      }
+      await paste(tab, line);
+      await finish(tab);
+      const shown = await consoleText(tab);
+      const expected = echoed(line);
+      if (shown !== expected || !expected.includes('Max. Plate Current (mA): 5.55556\n')) {
+        wrong.push(`${spaces} spaces (a line of ${line.length} bytes)`);
+      }
+    }
+    assert.deepEqual(wrong, [], 'the table for 4500 V and 25 W after so many spaces');
+  });
 
   check('a line longer than a number, typed: 349 characters are the voltage', async (tab) => {
     // 450 after 346 zeros, then 25: a read that took one character more or
@@ -916,6 +1054,19 @@ export function hostedChecks(ctx) {
     }
   }, { browserless: true });
 
+  // The cache's name changes with every file the worker keeps: so a
+  // changed page, manifest or icon reaches an installed copy.
+  check('the worker\'s cache is named after the build and every file it keeps', () => {
+    const worker = fs.readFileSync(path.join(hosted, 'service-worker.js'), 'utf8');
+    const files = JSON.parse(worker.match(/const FILES = (\[.*\]);/)[1].replace(/'/g, '"'))
+      .filter((name) => name !== './');
+    const hash = (data) => crypto.createHash('sha256').update(data).digest('hex');
+    const digest = hash(files.map((name) => `${hash(fs.readFileSync(path.join(hosted, name)))}\n`).join(''));
+    assert.deepEqual(files.sort(), fs.readdirSync(hosted).filter((name) => name !== 'service-worker.js').sort(),
+      'the worker keeps every file of the folder');
+    assert.match(worker, new RegExp(`const BUILD = 'valthorniquemar-[^']*-${digest.slice(0, 16)}';`));
+  }, { browserless: true });
+
   check(`served from ${SUB_PATH}: installable, its manifest parsed`, async (tab) => {
     const host = await serveFolder(hosted, SUB_PATH);
     try {
@@ -1007,7 +1158,8 @@ export function hostedChecks(ctx) {
           'a service worker controls the page');
         assert.deepEqual(await shown(tab), heading(release));
         // The host's files replaced by the next release's, changed now.
-        Object.assign(host, { folder: next, changed: new Date() });
+        host.folders[SUB_PATH] = next;
+        host.changed = new Date();
         while (reloads.length < 2 && reloads.at(-1) !== nextRelease) {
           await load(tab, host.url);
           reloads.push((await shown(tab))[0].replace('VALTHORNIQUEMAR ', ''));
@@ -1038,6 +1190,68 @@ export function hostedChecks(ctx) {
       assert.equal(await consoleText(tab), session('450 25\n'));
     });
   }
+
+  // Another build put in place: its worker takes over the open page at once,
+  // and the older build's cache goes.
+  check(`served from ${SUB_PATH}: a new build takes over the open page, its older cache gone`, async (tab) => {
+    const next = fs.mkdtempSync(path.join(ctx.outputDir, 'next-build-'));
+    try {
+      for (const name of fs.readdirSync(hosted)) fs.copyFileSync(path.join(hosted, name), path.join(next, name));
+      const worker = path.join(next, 'service-worker.js');
+      fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const BUILD = '([^']*)';/, "const BUILD = '$1-next';"));
+      const host = await serveFolder(hosted, SUB_PATH);
+      try {
+        await load(tab, host.url);
+        await tab.eval(() => navigator.serviceWorker.ready);
+        await load(tab, host.url);
+        assert.ok(await tab.eval(() => navigator.serviceWorker.controller !== null), 'controlled');
+        host.folders[SUB_PATH] = next;
+        await tab.eval(async () => {
+          window.changed = false;
+          navigator.serviceWorker.addEventListener('controllerchange', () => { window.changed = true; });
+          await (await navigator.serviceWorker.getRegistration()).update();
+        });
+        await tab.waitFor('the new build\'s worker to control the page', () => window.changed);
+        // Once its activation is done.
+        const names = await tab.eval(async () => {
+          const { active } = await navigator.serviceWorker.getRegistration();
+          for (let waited = 0; active.state !== 'activated' && waited < 60000; waited += 50) {
+            await new Promise((resolve) => { setTimeout(resolve, 50); });
+          }
+          return caches.keys();
+        });
+        assert.equal(names.length, 1, `one cache: ${names}`);
+        assert.match(names[0], /-next /, 'the new build\'s');
+      } finally {
+        await host.stop();
+      }
+    } finally {
+      fs.rmSync(next, { recursive: true, force: true });
+    }
+  });
+
+  // Two copies of the page on one host: each keeps its own offline copy.
+  check('two folders on one host keep a cache each', async (tab) => {
+    const host = await serveFolders({ '/tools/bias/': hosted, '/other/bias/': hosted });
+    try {
+      for (const folder of ['/tools/bias/', '/other/bias/']) {
+        await load(tab, host.origin + folder);
+        await tab.eval(async () => {
+          const registration = await navigator.serviceWorker.ready;
+          const worker = registration.active;
+          if (worker.state !== 'activated') {
+            await new Promise((resolve) => worker.addEventListener('statechange', () => {
+              if (worker.state === 'activated') resolve();
+            }));
+          }
+        });
+      }
+      const names = (await tab.eval(() => caches.keys())).map((name) => name.split(' ')[1]).sort();
+      assert.deepEqual(names, [`${host.origin}/other/bias/`, `${host.origin}/tools/bias/`]);
+    } finally {
+      await host.stop();
+    }
+  });
 
   return checks;
 }

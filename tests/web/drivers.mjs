@@ -120,6 +120,15 @@ class PuppeteerTab {
     await this.#page.mouse.click(x, y);
   }
 
+  // The mouse pressed at one point, moved to another and let go, as a
+  // user selects text.
+  async drag(from, to) {
+    await this.#page.mouse.move(from.x, from.y);
+    await this.#page.mouse.down();
+    await this.#page.mouse.move(to.x, to.y, { steps: 5 });
+    await this.#page.mouse.up();
+  }
+
   tap(x, y) {
     return this.#page.touchscreen.tap(x, y);
   }
@@ -273,6 +282,12 @@ class WebDriverTab {
   async clickAt(x, y) {
     await this.#session.actions({ async: true })
       .move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT }).press().release().perform();
+  }
+
+  async drag(from, to) {
+    const at = ({ x, y }) => ({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT });
+    await this.#session.actions({ async: true }).move(at(from)).press()
+      .move({ ...at(to), duration: 100 }).release().perform();
   }
 
   // The window's size; no phone.
