@@ -1068,7 +1068,8 @@ export function hostedChecks(ctx) {
   // changed page, manifest or icon reaches an installed copy.
   check('the worker\'s cache is named after the build and every file it keeps', () => {
     const worker = fs.readFileSync(path.join(hosted, 'service-worker.js'), 'utf8');
-    const files = vm.runInNewContext(worker.match(/const FILES = (\[.*\]);/)[1])
+    // The list as the worker makes it, an array of this realm.
+    const files = Array.from(vm.runInNewContext(worker.match(/const FILES = (\[.*\]);/)[1]))
       .filter((name) => name !== './');
     const hash = (data) => crypto.createHash('sha256').update(data).digest('hex');
     const digest = hash(files.map((name) => `${hash(fs.readFileSync(path.join(hosted, name)))}\n`).join(''));

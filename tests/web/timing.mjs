@@ -22,7 +22,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { cannot } from './drivers.mjs';
-import { finish, load, paste, serveFolder, waitForState } from './checks.mjs';
+import { finish, load, paste, waitForState } from './checks.mjs';
+import { serveFolder } from './static-host.mjs';
 import { PAUSE_PROMPT, VOLTAGE_PROMPT } from './typed-session.mjs';
 
 // The pastes' medians on the development machine, ms (DEVELOPING.md's
