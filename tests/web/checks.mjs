@@ -390,18 +390,22 @@ export function consoleChecks(ctx) {
     await typeNumbers(tab, '450', '25');
     const waiting = await consoleText(tab);
     await frames(tab);
-    // Across the pause's prompt, from its start to its end.
-    const line = await tab.eval((prompt) => {
+    // Along the table's first line, from its start to its end, in the
+    // middle of the window (a drag near its edge would scroll the page).
+    const line = await tab.eval(() => {
       const text = document.getElementById('console').firstChild;
       const range = document.createRange();
-      range.setStart(text, text.data.lastIndexOf(prompt));
-      range.setEnd(text, text.data.length - 1);
+      const start = text.data.indexOf('Max. Plate Current');
+      range.setStart(text, start);
+      range.setEnd(text, text.data.indexOf('\n', start));
+      scrollBy(0, range.getBoundingClientRect().top - innerHeight / 2);
       const box = range.getBoundingClientRect();
-      return { from: { x: box.left + 2, y: box.top + box.height / 2 }, to: { x: box.right - 2, y: box.top + box.height / 2 } };
-    }, PAUSE_PROMPT);
+      const y = box.top + box.height / 2;
+      return { from: { x: box.left + 2, y }, to: { x: box.right - 2, y } };
+    });
     await tab.drag(line.from, line.to);
     await frames(tab);
-    assert.ok(await tab.eval(() => document.getSelection().toString().startsWith('Press any')), 'the prompt is selected');
+    assert.ok(await tab.eval(() => document.getSelection().toString().startsWith('Max. Plate')), 'the line is selected');
     assert.equal(await state(tab), 'key', 'the pause still waits');
     assert.equal(await consoleText(tab), waiting);
     // The selection gone and the keys back, a key ends the pause.
@@ -601,23 +605,32 @@ export function consoleChecks(ctx) {
 
   // A line across the end of the program's read buffer (1,024 bytes): the
   // spaces put 4500 and 25 at every place around it, so that a byte lost or
-  // kept twice at the boundary, or a line of exactly 1,024 bytes, changes
-  // the table. Each run after the first starts by Enter in the same page.
+  // kept twice at the boundary, or a line of exactly 1,024 bytes (the
+  // voltage's, with the dissipation on the next line), changes the table.
+  // Each run after the first starts by Enter in the same page.
   check('a line across the read buffer\'s end, at every offset around 1,024 bytes', async (tab) => {
     const wrong = [];
     await load(tab, url);
+    const lines = [];
     for (let spaces = 1010; spaces <= 1030; ++spaces) {
-      const line = `${' '.repeat(spaces)}4500 25\n`;
-      if (spaces > 1010) {
+      lines.push(`${' '.repeat(spaces)}4500 25\n`, `${' '.repeat(spaces)}4500\n25\n`);
+    }
+    for (const [i, line] of lines.entries()) {
+      const spaces = line.length - line.trimStart().length;
+      if (i > 0) {
         await tab.press('Enter');
         await waitForState(tab, 'reading');
       }
       await paste(tab, line);
+      // The pause, or the program asking for more: bytes went astray.
+      await tab.waitFor('the pause or another read', () => ['key', 'reading']
+        .includes(document.getElementById('console').dataset.state));
+      if (await state(tab) === 'reading') await tab.press('Control+d', 'Control+d');
       await finish(tab);
       const shown = await consoleText(tab);
       const expected = echoed(line);
       if (shown !== expected || !expected.includes('Max. Plate Current (mA): 5.55556\n')) {
-        wrong.push(`${spaces} spaces (a line of ${line.length} bytes)`);
+        wrong.push(`${spaces} spaces, then ${JSON.stringify(line.trimStart())}`);
       }
     }
     assert.deepEqual(wrong, [], 'the table for 4500 V and 25 W after so many spaces');
