@@ -57,12 +57,10 @@ const waitFailed = (what) => (error) => {
 // puppeteer: Chromium and Firefox. A tab is a page of its own.
 class PuppeteerTab {
   #page;
-  #engine;
   #requests = [];
 
-  constructor(page, engine, requests) {
+  constructor(page, requests) {
     this.#page = page;
-    this.#engine = engine;
     this.#requests = requests;
   }
 
@@ -194,7 +192,7 @@ async function openPuppeteer(engine, { scheme } = {}) {
       if (scheme && engine === 'chromium') {
         await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
       }
-      return new PuppeteerTab(page, engine, requests);
+      return new PuppeteerTab(page, requests);
     },
     close: () => browser.close(),
   };
