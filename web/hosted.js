@@ -6,7 +6,9 @@
 'use strict';
 
 if (window.isSecureContext && location.protocol !== 'file:' && 'serviceWorker' in navigator) {
-  navigator.serviceWorker.register('service-worker.js').catch(() => {
+  // The worker itself is always asked of the server, so that the next
+  // release is seen on the next visit whatever the host's caching headers.
+  navigator.serviceWorker.register('service-worker.js', { updateViaCache: 'none' }).catch(() => {
     // Without the worker the page still works, only not offline.
   });
 }

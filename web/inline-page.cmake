@@ -1,5 +1,5 @@
 # Writes PAGE from TEMPLATE with STYLE, the SCRIPTS joined into one,
-# PROGRAM gzip-compressed in base64, and the LICENSE in a comment; the
+# PROGRAM gzip-compressed (by ZOPFLI) in base64, and the LICENSE in a comment; the
 # Content-Security-Policy names the style and the script by their SHA-256.
 # With HOSTED on, the page is the one a web server hands out: it links its
 # manifest and icons, and its script registers the service worker; the
@@ -40,7 +40,7 @@ else()
 endif()
 string(APPEND POLICY "; base-uri 'none'; form-action 'none'")
 
-execute_process(COMMAND gzip -9nc ${PROGRAM}
+execute_process(COMMAND ${ZOPFLI} -c ${PROGRAM}
   COMMAND basenc --base64 -w0
   OUTPUT_VARIABLE PROGRAM COMMAND_ERROR_IS_FATAL ANY)
 

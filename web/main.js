@@ -1,6 +1,6 @@
 // The page's start: the program, inlined as gzip-compressed base64, is
 // compiled once and run in the console; once it has ended the page says so
-// and offers to run it again.
+// and offers to run it again, below the runs before.
 
 'use strict';
 
@@ -30,7 +30,12 @@ async function start() {
   const ending = document.getElementById('ending');
   const again = document.getElementById('again');
   measureCell(log);
-  const terminal = new Terminal(log, document.getElementById('keyboard'), ending);
+  const terminal = new Terminal(log, document.getElementById('keyboard'), {
+    ending,
+    hint: document.getElementById('hint'),
+    note: document.getElementById('note'),
+    earlier: document.getElementById('earlier'),
+  });
   const module = await compileProgram();
 
   let running = false;
@@ -40,8 +45,15 @@ async function start() {
     ending.hidden = true;
     terminal.reset();
     terminal.focus();
-    await new WasiHost(terminal).run(module, 'valthorniquemar');
-    running = false;
+    try {
+      await new WasiHost(terminal).run(module, 'valthorniquemar');
+    } catch (error) {
+      // This run failed (the browser out of memory, say): the console says
+      // why, and the page still offers to run it again.
+      terminal.write(new TextEncoder().encode(`\nThe program could not run: ${error.message}\n`));
+    } finally {
+      running = false;
+    }
     ending.hidden = false;
     terminal.ended(run);
   };

@@ -19,6 +19,12 @@
 // The cursor's line stays on screen after every write, every key and every
 // change of the visible part of the page (an on-screen keyboard opening);
 // once the program has ended, the line that offers to run it again does.
+//
+// Beside the log, outside it, the page says what the log cannot: on a touch
+// screen, a hint to tap the console while the program waits for typing and
+// the keyboard is not there (and before the first tap); and a note when the
+// program could not read what was typed as it was meant (inputNote). Each
+// run's log, with its note, stays on the page above the next run's.
 
 'use strict';
 
@@ -35,6 +41,11 @@ class Terminal {
   #cursor;
   #keyboard;
   #ending; // shown once the program has ended
+  #hint; // where to tap, on a touch screen
+  #note; // what the program could not read in this run
+  #earlier; // the runs before this one, each its log and its note
+  #touched = false; // the console has been tapped or typed at
+  #handed = []; // the text handed over in this run, piece by piece; '' is the end
   #decoder = new TextDecoder();
   #encoder = new TextEncoder();
   #lines = []; // handed over, not yet read: Uint8Array each; empty is the end
@@ -46,16 +57,21 @@ class Terminal {
   #enterHeld = false; // the Enter that ran the program again is still down
   #scrollPending = false;
 
-  constructor(log, keyboard, ending) {
+  constructor(log, keyboard, { ending, hint, note, earlier }) {
     this.#log = log;
     this.#keyboard = keyboard;
     this.#ending = ending;
+    this.#hint = hint;
+    this.#note = note;
+    this.#earlier = earlier;
     this.#output = document.createTextNode('');
     this.#editing = document.createElement('span');
     this.#cursor = document.createElement('span');
     this.#cursor.id = 'cursor';
     log.replaceChildren(this.#output, this.#editing, this.#cursor);
     keyboard.addEventListener('keydown', (event) => this.#keyDown(event));
+    keyboard.addEventListener('focus', () => this.#showHint());
+    keyboard.addEventListener('blur', () => this.#showHint());
     keyboard.addEventListener('keyup', (event) => {
       if (event.key === 'Enter') this.#enterHeld = false;
     });
@@ -66,6 +82,7 @@ class Terminal {
     // keyboard here, unless it selected text to copy.
     log.parentElement.addEventListener('click', () => {
       if (!document.getSelection().isCollapsed) return;
+      this.#touch();
       this.focus();
       if (this.#keysOpen) this.#pressKey('\n');
     });
@@ -77,8 +94,9 @@ class Terminal {
     this.#keyboard.focus({ preventScroll: true });
   }
 
-  // A fresh console for another run.
+  // A fresh console for another run, below the earlier ones.
   reset() {
+    if (this.#output.data !== '') this.#keep();
     this.#output.data = '';
     this.#editing.textContent = '';
     this.#keyboard.value = '';
@@ -88,6 +106,8 @@ class Terminal {
     this.#keyWanted = null;
     this.#keysOpen = false;
     this.#onEnter = null;
+    this.#handed = [];
+    this.#note.textContent = '';
     this.#setState('running');
   }
 
@@ -119,6 +139,8 @@ class Terminal {
 
   // The program takes the keys: what was typed so far does not count.
   openKeys() {
+    this.#note.textContent = inputNote(this.#handed) ?? '';
+    this.#handed = [];
     this.#keysOpen = true;
     this.#lines = [];
     this.#nextLine = 0;
@@ -149,14 +171,57 @@ class Terminal {
     this.#scrollPending = true;
     requestAnimationFrame(() => {
       this.#scrollPending = false;
-      const target = this.#onEnter ? this.#ending : this.#cursor;
-      if (!target.hidden) target.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      // The note comes into view with the table it is about.
+      const note = this.#note.textContent === '' ? [] : [this.#note];
+      const targets = this.#onEnter ? [this.#ending] : [this.#cursor, ...note];
+      for (const target of targets) {
+        if (!target.hidden) target.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      }
     });
   }
 
   #setState(state) {
     this.#log.dataset.state = state;
+    this.#showHint();
     this.#scrollSoon();
+  }
+
+  // The console has been tapped or typed at: the hint has done its part.
+  #touch() {
+    if (this.#touched) return;
+    this.#touched = true;
+    this.#showHint();
+  }
+
+  // On a touch screen, while the program waits for typing or a key, a hint
+  // where to tap: until the console's first tap, and whenever the keyboard
+  // field has lost the focus.
+  #showHint() {
+    const waiting = { reading: 'type', key: 'go on' }[this.#log.dataset.state];
+    const away = !this.#touched || document.activeElement !== this.#keyboard;
+    const shown = waiting !== undefined && away && matchMedia('(pointer: coarse)').matches;
+    if (shown) this.#hint.textContent = `Tap the console to ${waiting}`;
+    if (this.#hint.hidden === shown) {
+      this.#hint.hidden = !shown;
+      this.#scrollSoon();
+    }
+  }
+
+  // The run that ended stays on the page as it was: its text, as plain
+  // text, and its note.
+  #keep() {
+    const run = document.createElement('div');
+    run.className = 'run';
+    const text = document.createElement('pre');
+    text.textContent = this.#output.data;
+    run.append(text);
+    if (this.#note.textContent !== '') {
+      const note = document.createElement('p');
+      note.className = 'note';
+      note.textContent = this.#note.textContent;
+      run.append(note);
+    }
+    this.#earlier.append(run);
   }
 
   #takeLine(capacity) {
@@ -177,6 +242,7 @@ class Terminal {
   // the program, echoed all at once.
   #handOver(texts) {
     this.#output.appendData(texts.join(''));
+    this.#handed.push(texts.join(''));
     for (const text of texts) this.#lines.push(this.#encoder.encode(text));
     if (this.#lineWanted) {
       const { capacity, resolve } = this.#lineWanted;
@@ -210,6 +276,7 @@ class Terminal {
       }
       this.#enterHeld = false;
     }
+    this.#touch();
     // A phone's keyboard (key code 229) says what it does in beforeinput.
     if (event.isComposing || event.keyCode === 229 || Terminal.#MODIFIERS.has(event.key)) return;
     if (this.#keysOpen) {
@@ -239,6 +306,7 @@ class Terminal {
   // insert: a key at the pause, Enter once the program has ended, and any
   // text with line breaks in it are taken here, from the event's own data.
   #beforeInput(event) {
+    this.#touch();
     const lineBreak = Terminal.#LINE_BREAKS.has(event.inputType);
     const text = lineBreak ? '\n' : event.data ?? event.dataTransfer?.getData('text/plain');
     if (this.#keysOpen || this.#onEnter) {
@@ -265,9 +333,8 @@ class Terminal {
   #insert(text) {
     const field = this.#keyboard;
     const value = field.value;
-    const start = field.selectionStart ?? value.length;
-    const end = field.selectionEnd ?? value.length;
-    this.#take(value.slice(0, start) + text.replace(/\r\n?/g, '\n') + value.slice(end), true);
+    this.#take(value.slice(0, field.selectionStart) + text.replace(/\r\n?/g, '\n')
+      + value.slice(field.selectionEnd), true);
   }
 
   // The textarea changed: typing, Backspace, a phone's keyboard.
@@ -295,7 +362,6 @@ class Terminal {
       const lines = text.slice(0, end).match(/[^\n]*\n/g) ?? [];
       const rest = text.slice(end);
       this.#keyboard.value = rest;
-      this.#editing.textContent = '';
       if (lines.length > 0) this.#handOver(lines);
       text = rest;
     }

@@ -1,9 +1,7 @@
 // What the page's browser tests share: Debian's chromium or firefox-esr
-// driven by puppeteer-core, a scratch folder that goes when the test ends,
-// the page copied alone into an empty folder, tabs that fail a check on any
-// script or console error, and waits for the console's state.
-//
-// Every wait is for a condition, with a generous limit.
+// launched by puppeteer-core, a scratch folder that goes when the test ends,
+// the page copied alone into an empty folder, tabs that record every script
+// or console error and request, and the policy the page must carry.
 
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
@@ -14,7 +12,6 @@ import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 export const WAIT = { timeout: 60000 };
-export { DISSIPATION_PROMPT, PAUSE_PROMPT, VOLTAGE_PROMPT } from './typed-session.mjs';
 
 export const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'valthorniquemar-web-'));
 process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
@@ -48,9 +45,8 @@ export function copyPage(page) {
   return pathToFileURL(copy).href;
 }
 
-// A tab that fails the test on any script error, console error (a
-// Content-Security-Policy refusal shows there) or dialog, and records every
-// request.
+// A tab that records any script error, console error (a
+// Content-Security-Policy refusal shows there) or dialog, and every request.
 export async function openTab(browser, requests = []) {
   const tab = await browser.newPage();
   const problems = [];
@@ -66,74 +62,6 @@ export async function openTab(browser, requests = []) {
   tab.problems = problems;
   return tab;
 }
-
-// Runs named checks, each in a tab of its own; collects "ok" and "FAILED"
-// lines, so that one failure does not hide the others.
-export function checker(browser, requests = []) {
-  const results = [];
-  const check = async (name, body) => {
-    const tab = await openTab(browser, requests);
-    try {
-      await body(tab);
-      assert.deepEqual(tab.problems, [], 'no script or console errors');
-      results.push(`ok ${name}`);
-    } catch (error) {
-      results.push(`FAILED ${name}: ${error.stack}`);
-    } finally {
-      await tab.close();
-    }
-  };
-  return { check, results };
-}
-
-export function report(results) {
-  console.log(results.join('\n'));
-  if (results.some((r) => r.startsWith('FAILED'))) process.exitCode = 1;
-}
-
-export const state = (tab) => tab.$eval('#console', (log) => log.dataset.state);
-export const consoleText = (tab) => tab.$eval('#console', (log) => log.textContent);
-export const waitForState = (tab, wanted) => tab.waitForFunction(
-  (s) => document.getElementById('console').dataset.state === s, WAIT, wanted);
-export const waitForText = (tab, wanted) => tab.waitForFunction(
-  (s) => document.getElementById('console').textContent.includes(s), WAIT, wanted);
-
-export async function load(tab, url) {
-  await tab.goto(url);
-  await waitForState(tab, 'reading');
-}
-
-export async function ctrlD(tab) {
-  await tab.keyboard.down('Control');
-  await tab.keyboard.press('KeyD');
-  await tab.keyboard.up('Control');
-}
-
-export async function typeKeys(tab, keys) {
-  for (const { text, end } of keys) {
-    await waitForState(tab, 'reading');
-    await tab.keyboard.type(text);
-    if (end === 'enter') await tab.keyboard.press('Enter');
-    else await ctrlD(tab);
-  }
-}
-
-// Types the two numbers, each with Enter, and waits for the pause.
-export async function typeNumbers(tab, voltage, dissipation) {
-  await typeKeys(tab, [{ text: voltage, end: 'enter' }, { text: dissipation, end: 'enter' }]);
-  await waitForState(tab, 'key');
-}
-
-export async function finish(tab) {
-  await waitForState(tab, 'key');
-  await tab.keyboard.press('KeyQ');
-  await waitForState(tab, 'ended');
-}
-
-// Two frames: whatever the page does once per frame has been done.
-export const frames = (tab) => tab.evaluate(() => new Promise((resolve) => {
-  requestAnimationFrame(() => requestAnimationFrame(resolve));
-}));
 
 // The Content-Security-Policy that the page must carry, exactly: its inline
 // style and script named by their SHA-256, WebAssembly compiled, nothing

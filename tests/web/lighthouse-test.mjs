@@ -18,7 +18,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import lighthouse from 'lighthouse';
 import { launch } from './harness.mjs';
-import { SUB_PATH, serve } from './static-host.mjs';
+import { SUB_PATH, serveFolder } from './static-host.mjs';
 
 const [hostedDir, outDir] = process.argv.slice(2);
 
@@ -27,7 +27,7 @@ const PAGE_BYTES = 120000;
 // The search-engine audit that is about the host, not the page.
 const HOST_AUDITS = new Set(['robots-txt']);
 
-const { url, served, stop } = await serve(hostedDir);
+const { url, requests: served, stop } = await serveFolder(hostedDir, SUB_PATH);
 // No name resolves: whatever the browser might ask of the Internet fails
 // at once, on this machine.
 const browser = await launch('chromium', ['--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1']);

@@ -1,6 +1,6 @@
-// A plain W3C WebDriver client for Debian's WebKitGTK: WebKitWebDriver
-// drives MiniBrowser on an X display of its own (xvfb-run -a picks a free
-// one). Every run has its own port, its own X authority file and its own
+// Debian's WebKitGTK under WebDriver: WebKitWebDriver drives MiniBrowser on
+// an X display of its own (xvfb-run -a picks a free one), and
+// selenium-webdriver, the standard client, talks to the driver. Every run has its own port, its own X authority file and its own
 // home for the browser's data, all in the caller's scratch folder, so that
 // runs side by side do not meet; stop() ends the driver, the browser and
 // Xvfb, and a run that ends otherwise kills them on its way out.
@@ -9,12 +9,9 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
+import { Builder } from 'selenium-webdriver';
 
 export const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
-export const KEY = {
-  BACKSPACE: '\uE003', ENTER: '\uE007', CONTROL: '\uE009', ESCAPE: '\uE00C', ARROW_DOWN: '\uE015',
-};
 
 const delay = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
@@ -140,7 +137,8 @@ async function launchDriver(scratch) {
 }
 
 // A session of MiniBrowser in automation mode, on a fresh display; args are
-// more of MiniBrowser's options (its WebKitSettings among them).
+// more of MiniBrowser's options (its WebKitSettings among them). quit()
+// closes the browser, then ends the driver and the display.
 export async function startWebKit(scratch, args = []) {
   let driver;
   for (let attempt = 1; ; ++attempt) {
@@ -152,120 +150,24 @@ export async function startWebKit(scratch, args = []) {
     }
   }
   try {
-    const { sessionId, capabilities } = await driver.call('POST', '/session', {
-      capabilities: {
-        alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation', ...args] },
-        },
-      },
-    });
-    const session = new Session(driver, sessionId, capabilities);
-    await session.call('POST', '/timeouts', { script: 120000, pageLoad: 120000, implicit: 0 });
+    const session = await new Builder().usingServer(driver.base).withCapabilities({
+      browserName: 'MiniBrowser',
+      'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation', ...args] },
+    }).build();
+    await session.manage().setTimeouts({ script: 120000, pageLoad: 120000, implicit: 0 });
+    const quit = session.quit.bind(session);
+    session.quit = async () => {
+      try {
+        if (driver.alive) await Promise.race([quit(), delay(20000)]);
+      } catch {
+        // The driver or the browser has gone already.
+      } finally {
+        await driver.stop();
+      }
+    };
     return session;
   } catch (error) {
     await driver.stop();
     throw error;
-  }
-}
-
-export class Session {
-  #driver;
-  #route;
-  capabilities;
-
-  constructor(driver, id, capabilities) {
-    this.#driver = driver;
-    this.#route = `/session/${id}`;
-    this.capabilities = capabilities;
-  }
-
-  call(method, route, body, limit) {
-    return this.#driver.call(method, this.#route + route, body, limit);
-  }
-
-  navigate(url) {
-    return this.call('POST', '/url', { url });
-  }
-
-  // Runs fn(...args) in the page; its result back. A promise is awaited.
-  execute(fn, ...args) {
-    return this.call('POST', '/execute/async', {
-      script: `const done = arguments[arguments.length - 1];
-        Promise.resolve((${fn}).apply(null, Array.from(arguments).slice(0, -1)))
-          .then((value) => done({ value }), (error) => done({ thrown: String(error) }));`,
-      args,
-    }).then((reply) => {
-      if (reply && 'thrown' in reply) throw new Error(`in the page: ${reply.thrown}`);
-      return reply?.value ?? null;
-    });
-  }
-
-  // Until fn(...args) in the page is true, checked at every frame, or the
-  // limit; the test fails with what on the limit.
-  async waitFor(what, fn, ...args) {
-    const met = await this.execute(`(limit, ...args) => new Promise((resolve) => {
-      const condition = ${fn};
-      const start = performance.now();
-      const check = () => {
-        if (condition(...args)) resolve(true);
-        else if (performance.now() - start > limit) resolve(false);
-        else setTimeout(check, 10);
-      };
-      check();
-    })`, 60000, ...args);
-    if (!met) throw new Error(`waited 60 s for ${what}`);
-  }
-
-  async element(selector) {
-    const found = await this.call('POST', '/element', { using: 'css selector', value: selector });
-    return found[ELEMENT];
-  }
-
-  async click(selector) {
-    const id = await this.element(selector);
-    await this.call('POST', `/element/${id}/click`, {});
-  }
-
-  // Keys pressed one after another, as a user types them, to whatever has
-  // the focus. A key is a character or one of KEY; [KEY.CONTROL, 'd'] is a
-  // chord.
-  async press(...keys) {
-    const actions = [];
-    for (const key of keys) {
-      if (Array.isArray(key)) {
-        for (const k of key) actions.push({ type: 'keyDown', value: k });
-        for (const k of [...key].reverse()) actions.push({ type: 'keyUp', value: k });
-      } else {
-        for (const k of key) actions.push({ type: 'keyDown', value: k }, { type: 'keyUp', value: k });
-      }
-    }
-    if (actions.length === 0) return;
-    await this.call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
-  }
-
-  // A click of the mouse at a point of the viewport.
-  async clickAt(x, y) {
-    await this.call('POST', '/actions', {
-      actions: [{
-        type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
-        actions: [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
-          { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }],
-      }],
-    });
-  }
-
-  async screenshot(file) {
-    fs.writeFileSync(file, Buffer.from(await this.call('GET', '/screenshot'), 'base64'));
-  }
-
-  // Closes the browser, then ends the driver and the display.
-  async quit() {
-    try {
-      if (this.#driver.alive) await this.call('DELETE', '', undefined, 20000);
-    } catch {
-      // The driver or the browser has gone already.
-    } finally {
-      await this.#driver.stop();
-    }
   }
 }

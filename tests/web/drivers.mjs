@@ -1,0 +1,344 @@
+// One tab of a browser, the same for every engine: the browser checks are
+// written once against it, and a thin adapter per driver carries them out,
+// as web-platform-tests' executors do. Chromium and Firefox are Debian's,
+// driven by puppeteer-core (harness.mjs launches them); WebKit is WebKitGTK's
+// MiniBrowser over WebDriver (webdriver.mjs, selenium-webdriver's client).
+//
+//   const browser = await openBrowser('chromium' | 'firefox' | 'webkit', { scheme });
+//   const tab = await browser.newTab();
+//   await tab.goto(url); await tab.type('450'); await tab.press('Enter');
+//
+// A tab records the page's script errors, console errors and what the
+// Content-Security-Policy refuses (problems()), and what the page asked for
+// (requests()). Keys are named as puppeteer names them: 'Enter', 'Escape',
+// 'ArrowDown', 'Backspace', a chord as 'Control+d'.
+//
+// What an engine cannot do is said in CANNOT, and nowhere else.
+
+import fs from 'node:fs';
+import { Key, Origin } from 'selenium-webdriver';
+import { WAIT, launch, openTab, scratch } from './harness.mjs';
+import { startWebKit } from './webdriver.mjs';
+
+export const ENGINES = ['chromium', 'firefox', 'webkit'];
+
+// What a check may need that not every engine can do, and why not.
+export const CANNOT = {
+  chromium: {},
+  firefox: {
+    throttling: 'only Chromium slows its CPU (CDP Emulation.setCPUThrottlingRate)',
+    'app manifest': 'only Chromium reports installability (CDP Page.getInstallabilityErrors)',
+    'visual viewport': 'only Chromium scales the visual viewport (CDP Emulation.setPageScaleFactor)',
+    commit: 'its driver types a text key by key, never as one committed word',
+    'coarse pointer': 'its driver emulates no touch screen for CSS: (pointer: coarse) stays false',
+  },
+  webkit: {
+    touch: 'the desktop WebKit has no touch events, and its driver no touch actions',
+    'coarse pointer': 'the desktop WebKit has a fine pointer, and its driver emulates no touch screen',
+    phone: "MiniBrowser's window does not go narrower than about 450 CSS px, nor emulates a phone",
+    'key repeats': 'its driver sends no repeated key-downs (a held Enter)',
+    throttling: 'only Chromium slows its CPU (CDP Emulation.setCPUThrottlingRate)',
+    'app manifest': 'only Chromium reports installability (CDP Page.getInstallabilityErrors)',
+    'visual viewport': 'only Chromium scales the visual viewport (CDP Emulation.setPageScaleFactor)',
+    commit: 'its driver types a text key by key, never as one committed word',
+  },
+};
+
+// Why engine cannot run a check that needs these, or null.
+export function cannot(engine, needs = []) {
+  const reasons = needs.filter((need) => CANNOT[engine][need]).map((need) => CANNOT[engine][need]);
+  return reasons.length > 0 ? reasons.join('; ') : null;
+}
+
+const waitFailed = (what) => (error) => {
+  throw new Error(`waited ${WAIT.timeout / 1000} s for ${what}: ${error.message}`);
+};
+
+// puppeteer: Chromium and Firefox. A tab is a page of its own.
+class PuppeteerTab {
+  #page;
+  #requests = [];
+
+  constructor(page, requests) {
+    this.#page = page;
+    this.#requests = requests;
+  }
+
+  get page() {
+    return this.#page;
+  }
+
+  goto(url) {
+    return this.#page.goto(url);
+  }
+
+  // fn(...args) run in the page, a promise awaited; fn may be a function's
+  // source.
+  eval(fn, ...args) {
+    if (typeof fn === 'string') return this.#page.evaluate(`(${fn})(...${JSON.stringify(args)})`);
+    return this.#page.evaluate(fn, ...args);
+  }
+
+  waitFor(what, fn, ...args) {
+    return this.#page.waitForFunction(fn, WAIT, ...args).catch(waitFailed(what));
+  }
+
+  type(text) {
+    return this.#page.keyboard.type(text);
+  }
+
+  async press(...keys) {
+    for (const key of keys) {
+      const chord = key.split('+');
+      const last = chord.pop();
+      for (const modifier of chord) await this.#page.keyboard.down(modifier);
+      // Chromium's headless shell copies and pastes only when told to.
+      const command = chord.includes('Control') && { c: 'Copy', v: 'Paste' }[last];
+      const commands = command ? [command] : undefined;
+      await this.#page.keyboard.press(last.length === 1 ? `Key${last.toUpperCase()}` : last,
+        commands && { commands });
+      for (const modifier of chord.reverse()) await this.#page.keyboard.up(modifier);
+    }
+  }
+
+  // A key held down: a key-down, and each repeat another key-down.
+  keyDown(key) {
+    return this.#page.keyboard.down(key);
+  }
+
+  keyUp(key) {
+    return this.#page.keyboard.up(key);
+  }
+
+  click(selector) {
+    return this.#page.click(selector);
+  }
+
+  async clickAt(x, y) {
+    await this.#page.mouse.click(x, y);
+  }
+
+  // The mouse pressed at one point, moved to another and let go, as a
+  // user selects text.
+  async drag(from, to) {
+    await this.#page.mouse.move(from.x, from.y);
+    await this.#page.mouse.down();
+    await this.#page.mouse.move(to.x, to.y, { steps: 5 });
+    await this.#page.mouse.up();
+  }
+
+  tap(x, y) {
+    return this.#page.touchscreen.tap(x, y);
+  }
+
+  // { width, height } and, for a phone, isMobile, hasTouch, deviceScaleFactor.
+  viewport(size) {
+    return this.#page.setViewport(size);
+  }
+
+  // Text put in at once, as a phone's keyboard commits a word.
+  commit(text) {
+    return this.#page.keyboard.sendCharacter(text);
+  }
+
+  screenshot(file) {
+    return this.#page.screenshot({ path: file });
+  }
+
+  async throttle(rate) {
+    this.cdp ??= await this.#page.createCDPSession();
+    await this.cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  }
+
+  async pageScale(factor) {
+    this.cdp ??= await this.#page.createCDPSession();
+    await this.cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: factor });
+  }
+
+  async installability() {
+    this.cdp ??= await this.#page.createCDPSession();
+    const { installabilityErrors } = await this.cdp.send('Page.getInstallabilityErrors');
+    const { errors, url } = await this.cdp.send('Page.getAppManifest');
+    return { installabilityErrors, errors, url };
+  }
+
+  // Over HTTP a browser asks for /favicon.ico of its own accord, for a page
+  // that names no icon, and the page's policy refuses it.
+  problems() {
+    return this.#page.problems.filter((problem) => !problem.includes('/favicon.ico'));
+  }
+
+  clearProblems() {
+    this.#page.problems.length = 0;
+  }
+
+  requests() {
+    return this.#requests;
+  }
+
+  close() {
+    return this.#page.close();
+  }
+}
+
+async function openPuppeteer(engine, { scheme } = {}) {
+  const browser = await launch(engine, [], { colorScheme: scheme });
+  return {
+    engine,
+    version: await browser.version(),
+    async newTab() {
+      const requests = [];
+      const page = await openTab(browser, requests);
+      if (scheme && engine === 'chromium') {
+        await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+      }
+      return new PuppeteerTab(page, requests);
+    },
+    close: () => browser.close(),
+  };
+}
+
+const KEYS = {
+  Enter: Key.ENTER, Escape: Key.ESCAPE, ArrowDown: Key.ARROW_DOWN, Backspace: Key.BACK_SPACE,
+  Control: Key.CONTROL, Shift: Key.SHIFT,
+};
+
+// WebDriver: WebKit. The browser has one tab, used by one check after
+// another. WebDriver has no log of the page's errors and runs no script
+// before the page's own, so the page records its problems from its load on.
+class WebDriverTab {
+  #session;
+
+  constructor(session) {
+    this.#session = session;
+  }
+
+  async goto(url) {
+    await this.#session.get(url);
+    await this.eval(() => {
+      window.problems = [];
+      addEventListener('error', (event) => window.problems.push(`page error: ${event.message}`));
+      addEventListener('unhandledrejection',
+        (event) => window.problems.push(`unhandled rejection: ${event.reason}`));
+      // Over HTTP WebKit asks for /favicon.ico of its own accord, for a page
+      // that names no icon, and the page's policy refuses it, now or later.
+      document.addEventListener('securitypolicyviolation', (event) => {
+        if (new URL(event.blockedURI, location.href).pathname === '/favicon.ico') return;
+        window.problems.push(`refused by the policy: ${event.violatedDirective} ${event.blockedURI}`);
+      });
+    });
+  }
+
+  // fn(...args) run in the page, a promise awaited; its result back.
+  async eval(fn, ...args) {
+    const reply = await this.#session.executeAsyncScript(`const done = arguments[arguments.length - 1];
+      Promise.resolve((${fn}).apply(null, Array.from(arguments).slice(0, -1)))
+        .then((value) => done({ value }), (error) => done({ thrown: String(error) }));`, ...args);
+    if (reply && 'thrown' in reply) throw new Error(`in the page: ${reply.thrown}`);
+    return reply?.value ?? null;
+  }
+
+  // Until fn(...args) in the page is true, or the limit.
+  async waitFor(what, fn, ...args) {
+    const met = await this.eval(`(limit, ...args) => new Promise((resolve) => {
+      const condition = ${fn};
+      const start = performance.now();
+      const check = () => {
+        if (condition(...args)) resolve(true);
+        else if (performance.now() - start > limit) resolve(false);
+        else setTimeout(check, 10);
+      };
+      check();
+    })`, WAIT.timeout, ...args);
+    if (!met) throw new Error(`waited ${WAIT.timeout / 1000} s for ${what}`);
+  }
+
+  // Each key a chord ("Control+c"), or with chords false each a character
+  // of typed text ("+" among them).
+  async #keys(keys, chords = true) {
+    const actions = this.#session.actions({ async: true });
+    for (const key of keys) {
+      const chord = chords ? key.split('+').map((k) => KEYS[k] ?? k) : [key];
+      for (const k of chord) actions.keyDown(k);
+      for (const k of chord.reverse()) actions.keyUp(k);
+    }
+    if (keys.length > 0) await actions.perform();
+  }
+
+  type(text) {
+    return this.#keys([...text], false);
+  }
+
+  press(...keys) {
+    return this.#keys(keys);
+  }
+
+  async click(selector) {
+    await (await this.#session.findElement({ css: selector })).click();
+  }
+
+  async clickAt(x, y) {
+    await this.#session.actions({ async: true })
+      .move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT }).press().release().perform();
+  }
+
+  async drag(from, to) {
+    const at = ({ x, y }) => ({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT });
+    await this.#session.actions({ async: true }).move(at(from)).press()
+      .move({ ...at(to), duration: 100 }).release().perform();
+  }
+
+  // The window's size; no phone.
+  async viewport({ width, height }) {
+    await this.#session.manage().window().setRect({ width, height });
+  }
+
+  async screenshot(file) {
+    fs.writeFileSync(file, Buffer.from(await this.#session.takeScreenshot(), 'base64'));
+  }
+
+  async problems() {
+    return (await this.eval(() => window.problems)) ?? [];
+  }
+
+  clearProblems() {
+    return this.eval(() => { window.problems = []; });
+  }
+
+  // What the page in the tab asked for (its resource timing list), but
+  // WebKit's own /favicon.ico.
+  async requests() {
+    return (await this.eval(() => performance.getEntriesByType('resource').map((e) => e.name)))
+      .filter((url) => !url.endsWith('/favicon.ico'));
+  }
+
+  async close() {
+    await this.#session.manage().window().setRect(this.window);
+  }
+}
+
+async function openWebDriver(engine, { scheme } = {}) {
+  const args = scheme === 'dark' ? ['--dark-mode'] : [];
+  let session = await startWebKit(scratch, args);
+  const window = await session.manage().window().getRect();
+  return {
+    engine,
+    version: `WebKitGTK ${(await session.getCapabilities()).get('browserVersion')} (MiniBrowser)`,
+    async newTab() {
+      const tab = new WebDriverTab(session);
+      tab.window = { width: window.width, height: window.height };
+      return tab;
+    },
+    // A page that stopped answering takes the browser with it: the next
+    // check gets a fresh one.
+    async restart() {
+      await session.quit();
+      session = await startWebKit(scratch, args);
+    },
+    close: () => session.quit(),
+  };
+}
+
+export function openBrowser(engine, options) {
+  return engine === 'webkit' ? openWebDriver(engine, options) : openPuppeteer(engine, options);
+}

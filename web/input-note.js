@@ -1,0 +1,101 @@
+// What the page says when the program could not read what was typed as it
+// was meant. The program reads two numbers from its input, each an optional
+// sign, digits with at most one decimal point and an optional exponent,
+// after any white space; the character that ends a number stays for the
+// next read. This follows those two reads over the text handed to the
+// program in one run and names two mistakes that give a wrong table without
+// a word:
+//
+// - a decimal comma ("6,5" is read as 6, and as the plate voltage "640,5"
+//   leaves the dissipation unreadable);
+// - text after the plate voltage that the dissipation's read stops at
+//   ("640V": the table is NaN).
+//
+// Everything the program reads whole gets no note: signs and exponents, empty
+// lines, both numbers on one line, a number longer than the program takes at
+// once (the rest is the next number), and text after the dissipation (the
+// table is right).
+
+'use strict';
+
+const inputNote = (() => {
+  const LONGEST = 349; // characters of one number the program takes
+  const SPACE = new Set([' ', '\t', '\n', '\v', '\f', '\r']);
+  const isDigit = (c) => c >= '0' && c <= '9';
+
+  // One read from position at: { start, end } of the number taken, or
+  // { failed } at the position where it stopped (null at the end of input).
+  function read(text, at) {
+    let i = at;
+    while (i < text.length && SPACE.has(text[i])) ++i;
+    if (i === text.length) return { failed: null };
+    const start = i;
+    const take = (accept) => {
+      if (i < text.length && i - start < LONGEST && accept(text[i])) {
+        ++i;
+        return true;
+      }
+      return false;
+    };
+    take((c) => c === '+' || c === '-');
+    let digits = 0;
+    let point = false;
+    for (;;) {
+      if (take(isDigit)) ++digits;
+      else if (!point && take((c) => c === '.')) point = true;
+      else break;
+    }
+    if (digits === 0) return { failed: start };
+    const mantissa = i;
+    if (take((c) => c === 'e' || c === 'E')) {
+      take((c) => c === '+' || c === '-');
+      if (!take(isDigit)) i = mantissa;
+      while (take(isDigit));
+    }
+    return { start, end: i };
+  }
+
+  // "6,5" after a number of digits alone: the number with a point instead.
+  function decimalComma(text, { start, end }) {
+    const number = text.slice(start, end);
+    const after = /^,(\d+)/.exec(text.slice(end, end + LONGEST));
+    if (!after || !/^[+-]?\d+$/.test(number)) return null;
+    const typed = `${number},${after[1]}`;
+    // Three digits after the comma may be thousands: 1,200 is 1200 or 1.2.
+    const meant = after[1].length === 3 ? `${number}.${after[1]} or ${number}${after[1]}`
+      : `${number}.${after[1]}`;
+    return { number, typed, meant };
+  }
+
+  // The note for the text handed to the program in one run, or null. An
+  // empty piece of text is the end of input: nothing after it is read.
+  return (pieces) => {
+    const end = pieces.indexOf('');
+    const text = (end < 0 ? pieces : pieces.slice(0, end)).join('');
+    const voltage = read(text, 0);
+    if (voltage.end === undefined) return null;
+    const dissipation = read(text, voltage.end);
+    const comma = decimalComma(text, voltage);
+    if (comma) {
+      return `“${comma.typed}”: the program reads no decimal comma, so it took ${comma.number} as `
+        + 'the plate voltage and could not read the plate dissipation; the table is NaN. '
+        + `Type ${comma.meant}, not ${comma.typed} (two numbers on one line: a space between them).`;
+    }
+    if (dissipation.end !== undefined) {
+      const second = decimalComma(text, dissipation);
+      if (!second) return null;
+      return `“${second.typed}”: the program reads no decimal comma, so it took ${second.number} `
+        + `as the plate dissipation; the table is for ${second.number} W. `
+        + `Type ${second.meant}, not ${second.typed}.`;
+    }
+    const stop = dissipation.failed;
+    // Stopped on the voltage's own line: text typed after the voltage.
+    if (stop === null || text.slice(voltage.end, stop).includes('\n')) return null;
+    const typed = text.slice(voltage.start, voltage.end);
+    const extra = /^[^\s]*/.exec(text.slice(stop, stop + 40))[0];
+    return `“${text.slice(voltage.start, stop + extra.length)}”: the program took ${typed} as the `
+      + `plate voltage and could not read “${extra}” after it as the plate dissipation; the table `
+      + `is NaN. Type ${typed} without ${/^\p{L}+$/u.test(extra) ? 'the unit ' : ''}“${extra}”, `
+      + 'then the dissipation.';
+  };
+})();
