@@ -1,8 +1,9 @@
 #include "app/number_format.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
+
+#include "app/finite_digits.h"
 
 namespace app {
 
@@ -11,11 +12,7 @@ NumberText format_number(double value) {
   char* const first = text.characters.data();
   char* next = first;
   if (std::isfinite(value)) {
-    // The general conversion with precision 6 is "%g" in the C locale,
-    // correctly rounded with exact halves to even.
-    next = std::to_chars(first, first + text.characters.size(), value,
-                         std::chars_format::general, 6)
-               .ptr;
+    next = write_finite_digits(value, first, first + text.characters.size());
   } else {
     if (std::signbit(value)) *next++ = '-';
     const std::string_view name = std::isinf(value) ? "Infinity" : "NaN";
