@@ -108,7 +108,7 @@ git clone -q --no-hardlinks "$repo" "$work/two/a/longer/path/elsewhere"
 for clone in "$work/one/valthorniquemar" "$work/two/a/longer/path/elsewhere"; do
   git -C "$clone" checkout -q --detach "$(git rev-parse HEAD)"
 done
-(cd "$work/one" && umask 022 && TZ=UTC LC_ALL=C valthorniquemar/make-release "$work/dist")
+(cd "$work/one" && umask 022 && TZ=UTC LC_ALL=C MAKE_RELEASE_LOGS=$work/logs valthorniquemar/make-release "$work/dist")
 dist=$work/dist
 # ---- A release with other banner lines and another maintainer, some from
 # options and some from the environment; checked below. Its release is the
@@ -138,6 +138,7 @@ diff <(printf '%s\n' "${expected[@]}" | sort) <(find "$dist" -type f -printf '%f
   fail "make-release wrote other files than the release's"
 ls -l "$dist"
 cat "$dist/SHA256SUMS"
+tests/release-hardening.sh "$dist" "$work/logs"
 
 # ---- The users' guides of the downloads, each for its own users, from
 # doc/README.txt: what each must say, and what belongs to another's.
