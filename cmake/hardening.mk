@@ -2,7 +2,8 @@
 # .deb's (debian/rules includes this file, and dh hands the flags to CMake)
 # and the static programs of the tarballs (cmake/hardening.cmake asks for
 # them with print-hardening-flags below). DEB_HOST_ARCH is the program's
-# Debian architecture.
+# Debian architecture. (The Windows programs' hardening is
+# cmake/hardening-windows.cmake's.)
 export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 
 # Stack clash protection and branch protection are part of hardening=+all

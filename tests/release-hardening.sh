@@ -84,11 +84,23 @@ command_has() {
     has_word "$flag" "${words[@]}" || fail "$what: compiled without $flag"
   done
 }
-# The compile commands of a preset's build, one a line.
+# The compile commands of a preset's build, one a line (CMake reads the
+# JSON).
+cat > "$work/compile-commands.cmake" <<'EOF'
+file(READ "${RECORD}" json)
+string(JSON count LENGTH "${json}")
+file(WRITE "${OUTPUT}" "")
+if(count GREATER 0)
+  math(EXPR last "${count} - 1")
+  foreach(entry RANGE ${last})
+    string(JSON command GET "${json}" ${entry} command)
+    file(APPEND "${OUTPUT}" "${command}\n")
+  endforeach()
+endif()
+EOF
 compile_commands() {
-  python3 -c 'import json, shlex, sys
-for entry in json.load(open(sys.argv[1])):
-    print(entry.get("command") or shlex.join(entry["arguments"]))' "$1"
+  cmake -D RECORD="$1" -D OUTPUT="$work/commands" -P "$work/compile-commands.cmake"
+  cat "$work/commands"
 }
 
 echo "== the static Linux programs: each compile with hardening.mk's flags"
