@@ -43,7 +43,7 @@ release_version . || fail "no release of this tree"
 # binding) and what it appends (stack clash protection; branch protection
 # where the processor has it, none on 32-bit ARM).
 required_compile=(-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection)
-required_link=(-Wl,-z,relro -Wl,-z,now)
+required_link=("-Wl,-z,relro" "-Wl,-z,now")
 declare -A required_branch=([amd64]=-fcf-protection [i386]=-fcf-protection
   [arm64]=-mbranch-protection=standard [armhf]="")
 
