@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The signatures of a release, for make-release (bash), which sources this
 # file: its OpenPGP signature of SHA256SUMS (gpg) and the Authenticode
 # signature of each .exe (osslsigncode), from the settings make-release was
