@@ -7,20 +7,25 @@
 #
 # Throwaway keys, all in a scratch folder: an OpenPGP key without
 # passphrase (its own GNUPGHOME), a test CA with a code-signing certificate
-# in a .p12 with a password, and a time-stamp authority, served on the
-# loopback address, with a certificate from the same CA. ./make-release
-# --sign --authenticode --timestamp must then give: a SHA256SUMS.asc that
-# gpg --verify passes, and fails on a changed SHA256SUMS; .exe that
-# osslsigncode verify passes with the test CA, time stamp included, that a
-# changed byte breaks, and that are the unsigned .exe exactly once the
-# signature is removed, in .zip files of the unsigned ones' members, modes
-# and times; every other file the unsigned release's bytes. Before that,
-# with a wrong key id, a wrong password and a certificate that is not for
-# code signing, make-release stops at once, saying so, and leaves no
-# folder and no partial file behind; an option wins over its environment
-# variable.
+# in a .p12 with a password and the same key and certificate on a SoftHSM
+# token with a PIN, and a time-stamp authority, served on the loopback
+# address, with a certificate from the same CA. ./make-release --sign
+# --authenticode --timestamp must then give: a SHA256SUMS.asc that gpg
+# --verify passes, and fails on a changed SHA256SUMS; .exe that osslsigncode
+# verify passes with the test CA, time stamp included, that changed bytes
+# break, and that are the unsigned .exe exactly once the signature is
+# removed, in .zip files of the unsigned ones' members, modes and times;
+# every other file the unsigned release's bytes. ./make-release
+# --authenticode-pkcs11, with the token, the same but for the time stamp
+# and SHA256SUMS.asc, its signing time the commit's. Before that, with a
+# wrong key id, a wrong password or PIN, a certificate that is not for code
+# signing and a time-stamp server that does not answer, make-release stops
+# at once, saying so, and leaves no folder and no partial file behind; an
+# option wins over its environment variable.
 #
-# Needs gpg (gnupg), osslsigncode, openssl, python3 and unzip.
+# Needs gpg (gnupg), osslsigncode, openssl, softhsm2-util (softhsm2),
+# p11tool (gnutls-bin), libp11's engine (libengine-pkcs11-openssl), python3
+# and unzip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -42,6 +47,8 @@ source cmake/release-common.sh
 release_version "$repo" || fail "no release of this tree"
 [[ -f $unsigned/SHA256SUMS && ! -e $unsigned/SHA256SUMS.asc ]] ||
   fail "$unsigned is not an unsigned release"
+# Every time stamp of the release is the commit's (SOURCE_DATE_EPOCH).
+commit_time=$(git log -1 --format=%ct)
 
 # Every setting of the environment that would sign or change the banner is
 # the test's own.
@@ -79,6 +86,23 @@ openssl pkcs12 -export -inkey "$keys/code.key" -in "$keys/code.pem" -certfile "$
   -out "$keys/code.p12" -passout "pass:$password"
 openssl pkcs12 -export -inkey "$keys/server.key" -in "$keys/server.pem" -certfile "$keys/ca.pem" \
   -out "$keys/server.p12" -passout "pass:$password"
+
+# The token: SoftHSM's, its files in the scratch folder, holding the
+# code-signing key and certificate as the object "code".
+export SOFTHSM2_CONF=$scratch/softhsm2.conf
+mkdir "$scratch/tokens"
+printf 'directories.tokendir = %s\nobjectstore.backend = file\nlog.level = ERROR\n' "$scratch/tokens" \
+  > "$SOFTHSM2_CONF"
+module=/usr/lib/softhsm/libsofthsm2.so
+pin=4321
+softhsm2-util --init-token --free --label release-test --pin "$pin" --so-pin 87654321 > /dev/null
+openssl pkcs8 -topk8 -nocrypt -in "$keys/code.key" -out "$keys/code.p8"
+for object in "--load-privkey=$keys/code.p8" "--load-certificate=$keys/code.pem"; do
+  p11tool --provider "$module" --login --set-pin "$pin" --write --label code --id 01 "$object" \
+    'pkcs11:token=release-test' > "$scratch/p11tool-log" 2>&1 ||
+    { cat "$scratch/p11tool-log"; fail "p11tool could not write $object to the token"; }
+done
+token_key='pkcs11:token=release-test;object=code'
 
 # The time-stamp authority: openssl ts answers each request that comes to
 # 127.0.0.1 (tests/release-tsa.py).
@@ -132,6 +156,10 @@ stops "is not one for code signing" VALTHORNIQUEMAR_AUTHENTICODE_PASSWORD="$pass
   --authenticode "$keys/server.p12"
 stops "osslsigncode cannot sign with the key given" VALTHORNIQUEMAR_AUTHENTICODE_PASSWORD="$password" -- \
   --authenticode "$keys/code.p12" --timestamp "http://127.0.0.1:1/"
+stops "osslsigncode cannot sign with the key given" VALTHORNIQUEMAR_AUTHENTICODE_PKCS11_MODULE="$module" \
+  VALTHORNIQUEMAR_AUTHENTICODE_PASSWORD=1234 -- --authenticode-pkcs11 "$token_key"
+stops "osslsigncode cannot sign with the key given" VALTHORNIQUEMAR_AUTHENTICODE_PKCS11_MODULE="$module" \
+  VALTHORNIQUEMAR_AUTHENTICODE_PASSWORD="$pin" -- --authenticode-pkcs11 'pkcs11:token=release-test;object=other'
 stops "--timestamp" -- --timestamp "$timestamp"
 stops "not both" -- --authenticode "$keys/code.p12" --authenticode-pkcs11 'pkcs11:object=code'
 # An option wins over its environment variable: a wrong key in the
@@ -139,15 +167,17 @@ stops "not both" -- --authenticode "$keys/code.p12" --authenticode-pkcs11 'pkcs1
 # stops at the folder that holds another file).
 mkdir "$scratch/occupied"
 touch "$scratch/occupied/notes.txt"
-for settings in "--sign|VALTHORNIQUEMAR_SIGN_KEY|0123456789ABCDEF|$key" \
-  "--authenticode|VALTHORNIQUEMAR_AUTHENTICODE|$keys/server.p12|$keys/code.p12"; do
-  IFS="|" read -r option variable wrong right <<<"$settings"
-  env "$variable=$wrong" VALTHORNIQUEMAR_AUTHENTICODE_PASSWORD="$password" \
+for settings in "--sign|VALTHORNIQUEMAR_SIGN_KEY|0123456789ABCDEF|$key|" \
+  "--authenticode|VALTHORNIQUEMAR_AUTHENTICODE|$keys/server.p12|$keys/code.p12|$password" \
+  "--authenticode-pkcs11|VALTHORNIQUEMAR_AUTHENTICODE_PKCS11|pkcs11:token=release-test;object=other|$token_key|$pin"; do
+  IFS="|" read -r option variable wrong right secret <<<"$settings"
+  env "$variable=$wrong" VALTHORNIQUEMAR_AUTHENTICODE_PASSWORD="$secret" \
+    VALTHORNIQUEMAR_AUTHENTICODE_PKCS11_MODULE="$module" \
     ./make-release "$option" "$right" "$scratch/occupied" > "$scratch/out" 2>&1 || true
   grep -qF 'holds other files' "$scratch/out" ||
     { cat "$scratch/out"; fail "$variable set in the environment wins over $option"; }
 done
-echo "an option wins over its environment variable (--sign, --authenticode)"
+echo "an option wins over its environment variable (--sign, --authenticode, --authenticode-pkcs11)"
 
 echo "== a signed release"
 signed=$parent/signed
@@ -169,45 +199,70 @@ cmp -s "$scratch/SHA256SUMS" "$signed/SHA256SUMS" && sed -i '1s/^./1/' "$scratch
   fail "gpg --verify passes a changed SHA256SUMS"
 echo "SHA256SUMS.asc: gpg --verify passes it, and fails it on a changed SHA256SUMS"
 
-for file in "$unsigned"/*; do
-  case ${file##*/} in
-    "$name"-win64.zip | "$name"-win32.zip | SHA256SUMS) ;;
-    *) cmp -s "$file" "$signed/${file##*/}" || fail "${file##*/} differs from the unsigned release's" ;;
-  esac
-done
-echo "every file but the two Windows .zip files and SHA256SUMS: the unsigned release's bytes"
-
 # A .zip's members as zipinfo lists them, sizes left out: mode, zip
 # version, system, text or binary, method, time, name.
 members() { zipinfo -T "$1" | awk 'NF == 8 && $1 ~ /^-/ { print $1, $2, $3, $5, $6, $7, $8 }'; }
-for flavour in win64 win32; do
-  zip=$name-$flavour.zip
-  diff <(members "$unsigned/$zip") <(members "$signed/$zip") ||
-    fail "$zip: its members' names, modes or times differ from the unsigned .zip's"
-  [[ -n $(members "$signed/$zip") ]] || fail "$zip: no members listed"
-  folder=$name-$flavour
-  for text in README.txt LICENSE.txt; do
-    cmp -s <(unzip -p "$unsigned/$zip" "$folder/$text") <(unzip -p "$signed/$zip" "$folder/$text") ||
-      fail "$zip: $text differs from the unsigned .zip's"
+
+# The signed release DIR against the unsigned one: every file but the two
+# Windows .zip files and SHA256SUMS the same bytes; each .zip with the
+# unsigned one's members, modes and times, its .exe passing osslsigncode
+# verify with the test CA (and its time stamp, with TIME_STAMPED true), not
+# with bytes changed, and the unsigned .exe once its signature is removed.
+#   signed_like_unsigned DIR TIME_STAMPED
+signed_like_unsigned() {
+  local signed=$1 time_stamped=$2 file flavour zip folder text exe verify
+  for file in "$unsigned"/*; do
+    case ${file##*/} in
+      "$name"-win64.zip | "$name"-win32.zip | SHA256SUMS) ;;
+      *) cmp -s "$file" "$signed/${file##*/}" || fail "$signed: ${file##*/} differs from the unsigned release's" ;;
+    esac
   done
-  exe=$scratch/$flavour.exe
-  unzip -p "$signed/$zip" "$folder/valthorniquemar.exe" > "$exe"
-  unzip -p "$unsigned/$zip" "$folder/valthorniquemar.exe" > "$scratch/$flavour-unsigned.exe"
-  osslsigncode verify -CAfile "$keys/ca.pem" -TSA-CAfile "$keys/ca.pem" -in "$exe" > "$scratch/verify" 2>&1 ||
-    { cat "$scratch/verify"; fail "$zip: osslsigncode verify does not pass its .exe"; }
-  grep -q 'Timestamp Server Signature verification: ok' "$scratch/verify" ||
-    { cat "$scratch/verify"; fail "$zip: its .exe has no time stamp from the test authority"; }
-  # Bytes of the program changed, in the middle of the file.
-  cp "$exe" "$scratch/$flavour-changed.exe"
-  printf 'VALTHORNIQUEMAR' |
-    dd of="$scratch/$flavour-changed.exe" bs=1 seek=$(($(stat -c %s "$exe") / 2)) conv=notrunc status=none
-  ! cmp -s "$exe" "$scratch/$flavour-changed.exe" || fail "$zip: its .exe already holds the changed bytes"
-  ! osslsigncode verify -CAfile "$keys/ca.pem" -TSA-CAfile "$keys/ca.pem" -in "$scratch/$flavour-changed.exe" \
-    > /dev/null 2>&1 || fail "$zip: osslsigncode verify passes its .exe with a byte changed"
-  osslsigncode remove-signature -in "$exe" -out "$scratch/$flavour-removed.exe" > /dev/null
-  cmp "$scratch/$flavour-removed.exe" "$scratch/$flavour-unsigned.exe" ||
-    fail "$zip: its .exe without the signature is not the unsigned .exe"
-  echo "$zip: osslsigncode verify passes (test CA, time stamp), not with a byte changed;" \
-    "without its signature the unsigned .exe; members as the unsigned .zip's"
-done
+  echo "${signed##*/}: every file but the two Windows .zip files and SHA256SUMS the unsigned release's bytes"
+  verify=(osslsigncode verify -CAfile "$keys/ca.pem")
+  if $time_stamped; then verify+=(-TSA-CAfile "$keys/ca.pem"); fi
+  for flavour in win64 win32; do
+    zip=$name-$flavour.zip
+    diff <(members "$unsigned/$zip") <(members "$signed/$zip") ||
+      fail "$signed/$zip: its members' names, modes or times differ from the unsigned .zip's"
+    [[ -n $(members "$signed/$zip") ]] || fail "$signed/$zip: no members listed"
+    folder=$name-$flavour
+    for text in README.txt LICENSE.txt; do
+      cmp -s <(unzip -p "$unsigned/$zip" "$folder/$text") <(unzip -p "$signed/$zip" "$folder/$text") ||
+        fail "$signed/$zip: $text differs from the unsigned .zip's"
+    done
+    exe=$scratch/${signed##*/}-$flavour.exe
+    unzip -p "$signed/$zip" "$folder/valthorniquemar.exe" > "$exe"
+    unzip -p "$unsigned/$zip" "$folder/valthorniquemar.exe" > "$exe.unsigned"
+    "${verify[@]}" -in "$exe" > "$scratch/verify" 2>&1 ||
+      { cat "$scratch/verify"; fail "$signed/$zip: osslsigncode verify does not pass its .exe"; }
+    if $time_stamped; then
+      grep -q 'Timestamp Server Signature verification: ok' "$scratch/verify" ||
+        { cat "$scratch/verify"; fail "$signed/$zip: its .exe has no time stamp from the test authority"; }
+    else
+      grep -qF "Signing time: $(date -u -d "@$commit_time" '+%b %e %H:%M:%S %Y GMT')" "$scratch/verify" ||
+        { cat "$scratch/verify"; fail "$signed/$zip: its .exe's signing time is not the commit's"; }
+    fi
+    # Bytes of the program changed, in the middle of the file.
+    cp "$exe" "$exe.changed"
+    printf 'VALTHORNIQUEMAR' |
+      dd of="$exe.changed" bs=1 seek=$(($(stat -c %s "$exe") / 2)) conv=notrunc status=none
+    ! cmp -s "$exe" "$exe.changed" || fail "$signed/$zip: its .exe already holds the changed bytes"
+    ! "${verify[@]}" -in "$exe.changed" > /dev/null 2>&1 ||
+      fail "$signed/$zip: osslsigncode verify passes its .exe with bytes changed"
+    osslsigncode remove-signature -in "$exe" -out "$exe.removed" > /dev/null
+    cmp "$exe.removed" "$exe.unsigned" || fail "$signed/$zip: its .exe without the signature is not the unsigned .exe"
+    echo "$zip: osslsigncode verify passes (test CA$($time_stamped && echo ", time stamp")), not with bytes" \
+      "changed; without its signature the unsigned .exe; members as the unsigned .zip's"
+  done
+}
+signed_like_unsigned "$signed" true
+
+echo "== a release signed with the key on a token, no time stamp"
+VALTHORNIQUEMAR_AUTHENTICODE_PKCS11_MODULE=$module VALTHORNIQUEMAR_AUTHENTICODE_PASSWORD=$pin \
+  ./make-release --authenticode-pkcs11 "$token_key" "$parent/token" ||
+  fail "make-release made no release signed with the token's key"
+diff <(find "$unsigned" -type f -printf '%f\n' | sort) <(find "$parent/token" -type f -printf '%f\n' | sort) ||
+  fail "the release signed with the token's key holds other files than the unsigned one"
+(cd "$parent/token" && sha256sum --check --quiet SHA256SUMS) || fail "$parent/token: SHA256SUMS does not match"
+signed_like_unsigned "$parent/token" false
 echo "Signed release checks passed."
