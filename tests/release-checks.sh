@@ -9,7 +9,11 @@
 # from it, the arm64 .deb's program under qemu; both .debs pass lintian
 # --pedantic, and the source tarball, without git, builds and passes the
 # native suite. A third run, with other banner lines and another maintainer,
-# must show them in every program and package. README.md, the manual page
+# must show them in every program and package. A signed release, with
+# throwaway keys (tests/release-signing.sh), must verify and be the first
+# run's release but for its signatures. Before any of it, make-release's
+# settings are taken or refused (tests/release-settings.sh), and the users'
+# guides keep their text as written (tests/users-guide.sh). README.md, the manual page
 # and each download's users' guide must show the session as the program
 # prints it.
 #
@@ -17,8 +21,9 @@
 # installed on it is there afterwards as it was, which is checked at the end.
 #
 # Needs build/release (for the banner of the default build settings), the
-# toolchains of every preset, Debian's packaging tools and the arm64 C and
-# C++ libraries (run-tests installs them when it runs as root).
+# toolchains of every preset, Debian's packaging tools, the arm64 C and C++
+# libraries, gpg, osslsigncode, openssl and python3 (run-tests installs them
+# when it runs as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -69,6 +74,10 @@ done
 warnings=$(groff -man -ww -z doc/valthorniquemar.1 2>&1)
 [[ -z $warnings ]] || fail "manual page warnings: $warnings"
 
+echo "== make-release's settings, taken or refused before it builds; the users' guides' text"
+tests/release-settings.sh
+tests/users-guide.sh
+
 # PROGRAM run on a typed input through the given emulator (if any), its
 # standard output compared byte for byte with the transcript: the banner
 # (BANNER, default the build's), the table, the pause's text.
@@ -111,15 +120,17 @@ done
 (cd "$work/one" && umask 022 && TZ=UTC LC_ALL=C MAKE_RELEASE_LOGS=$work/logs valthorniquemar/make-release "$work/dist")
 dist=$work/dist
 # ---- A release with other banner lines and another maintainer, some from
-# options and some from the environment; checked below. Its release is the
+# options and some from the environment, where each option must win over
+# the other value its variable has; checked below. Its release is the
 # earlier one in the folder that the second run writes to, which must take
 # its place: every one of its programs differs from the first run's.
 other_credit='Bench & Sons'"'"' "tube" tables'
 other_web=amps.example.org/bias
 other_email=bench@amps.example.org
 other_maintainer='Bench & Sons Packagers <deb@amps.example.org>'
-(cd "$work/one" && VALTHORNIQUEMAR_WEB=$other_web VALTHORNIQUEMAR_MAINTAINER=$other_maintainer \
-  valthorniquemar/make-release --credit "$other_credit" --email "$other_email" "$work/other")
+(cd "$work/one" && VALTHORNIQUEMAR_CREDIT=$other_credit VALTHORNIQUEMAR_MAINTAINER=$other_maintainer \
+  VALTHORNIQUEMAR_WEB=not.this.example.org VALTHORNIQUEMAR_EMAIL=not-this@example.org \
+  valthorniquemar/make-release --web "$other_web" --email "$other_email" "$work/other")
 cp -a "$work/other" "$work/two/out"
 # ---- end of the other release
 (cd / && umask 077 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8 \
@@ -418,6 +429,9 @@ for arch in "${debian[@]}"; do
   [[ $(dpkg-deb --field "$deb" Maintainer) == "$other_maintainer" ]] ||
     fail "$deb: the maintainer is $(dpkg-deb --field "$deb" Maintainer)"
   dpkg-deb --extract "$deb" "$work/other-programs/deb-$arch"
+  signer=$(zcat "$work/other-programs/deb-$arch/usr/share/doc/valthorniquemar/changelog.Debian.gz" |
+    sed -n 's/^ -- \(.*>\)  .*/\1/p' | head -n 1)
+  [[ $signer == "$other_maintainer" ]] || fail "$deb: its changelog's last entry is signed by $signer"
   # shellcheck disable=SC2086 # no emulator is no word
   BANNER=$work/other-banner.txt run_transcript LF tests/e2e/pause_posix.txt \
     "$work/other-programs/deb-$arch/usr/bin/valthorniquemar" ${deb_emulators[$arch]}
@@ -429,8 +443,11 @@ for page in "$other/$name.html" "$work/other-programs/index.html"; do
   BANNER=$work/other-banner.txt run_transcript LF tests/e2e/pause_posix.txt \
     "$work/other-programs/page.wasm" node "$repo/cmake/run-wasi.mjs"
 done
-echo "every program shows: $other_credit, $other_web, $other_email; the .debs' maintainer: $other_maintainer"
+echo "every program shows: $other_credit, $other_web, $other_email; the .debs' maintainer," \
+  "in control and changelog: $other_maintainer"
 # ---- end of the other release
+
+tests/release-signing.sh "$dist"
 
 echo "== the source tarball, without git, builds and passes the native suite"
 mkdir "$work/source-check"
