@@ -1,4 +1,5 @@
-# Writes PAGE from TEMPLATE with STYLE, the SCRIPTS joined into one,
+# Writes PAGE from TEMPLATE with STYLE, the SCRIPTS joined into one, the
+# list of output tubes (TUBES, checked by tubes.cmake) as a data block,
 # PROGRAM gzip-compressed (by ZOPFLI) in base64, and the LICENSE in a comment; the
 # Content-Security-Policy names the style and the script by their SHA-256.
 # With HOSTED on, the page is the one a web server hands out: it links its
@@ -43,6 +44,8 @@ string(APPEND POLICY "; base-uri 'none'; form-action 'none'")
 execute_process(COMMAND ${ZOPFLI} -c ${PROGRAM}
   COMMAND basenc --base64 -w0
   OUTPUT_VARIABLE PROGRAM COMMAND_ERROR_IS_FATAL ANY)
+
+file(READ ${TUBES} TUBES)
 
 file(READ ${LICENSE} LICENSE)
 string(STRIP "${LICENSE}" LICENSE)
