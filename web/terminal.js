@@ -128,7 +128,9 @@ class Terminal {
     return this.#keyboard.value;
   }
 
-  // What pressing key does: 'Enter', 'Backspace' or a character.
+  // What pressing key does: 'Enter', 'Backspace' or a character (any other
+  // key name at the pause). The keyboard's key-downs come here too; a
+  // character typed there the browser puts into the field itself.
   key(key) {
     this.#touch();
     if (this.#keysOpen) {
@@ -340,17 +342,17 @@ class Terminal {
     if (this.#keysOpen) {
       // Any key will do; the browser's own shortcuts still work.
       if (!event.ctrlKey && !event.metaKey && !/^F\d+$/.test(event.key)) event.preventDefault();
-      this.#pressKey(event.key.length === 1 ? event.key : '\n');
+      this.key(event.key);
     } else if (this.#onEnter) {
       if (event.key === 'Enter') {
         event.preventDefault();
         if (event.repeat) return;
         this.#enterHeld = true;
-        this.#runAgain();
+        this.key('Enter');
       }
     } else if (event.key === 'Enter') {
       event.preventDefault();
-      this.#handOver([`${this.#takeEdited()}\n`]);
+      this.key('Enter');
     } else if (event.ctrlKey && (event.key === 'd' || event.key === 'D')) {
       event.preventDefault();
       this.#handOver([this.#takeEdited()]);
