@@ -1,4 +1,6 @@
-# Writes PAGE from TEMPLATE with STYLE, the SCRIPTS joined into one,
+# Writes PAGE from TEMPLATE with STYLE and the SCRIPTS joined into one (both
+# without comments or indentation), the
+# list of output tubes (TUBES, checked by tubes.cmake) as a data block,
 # PROGRAM gzip-compressed (by ZOPFLI) in base64, and the LICENSE in a comment; the
 # Content-Security-Policy names the style and the script by their SHA-256.
 # With HOSTED on, the page is the one a web server hands out: it links its
@@ -17,13 +19,24 @@ function(policy_hash text result)
   set(${result} "'sha256-${hash}'" PARENT_SCOPE)
 endfunction()
 
+# The style and the scripts as the page holds them: without their comments
+# (the sources' own, whole lines of "//" in the scripts), indentation and
+# empty lines; every line of code as it is.
 file(READ ${STYLE} STYLE)
 string(CONFIGURE "${STYLE}" STYLE @ONLY)
+string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" STYLE "${STYLE}")
+string(REGEX REPLACE "\n[ \t]*" "\n" STYLE "\n${STYLE}")
+string(REGEX REPLACE "\n\n+" "\n" STYLE "${STYLE}")
+string(STRIP "${STYLE}" STYLE)
 set(SCRIPT "")
 foreach(script IN LISTS SCRIPTS)
   file(READ ${script} text)
+  string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" text "\n${text}")
+  string(REGEX REPLACE "\n[ \t]+" "\n" text "${text}")
+  string(REGEX REPLACE "\n\n+" "\n" text "${text}")
   string(APPEND SCRIPT "${text}")
 endforeach()
+string(STRIP "${SCRIPT}" SCRIPT)
 policy_hash("${STYLE}" STYLE_HASH)
 policy_hash("${SCRIPT}" SCRIPT_HASH)
 
@@ -43,6 +56,8 @@ string(APPEND POLICY "; base-uri 'none'; form-action 'none'")
 execute_process(COMMAND ${ZOPFLI} -c ${PROGRAM}
   COMMAND basenc --base64 -w0
   OUTPUT_VARIABLE PROGRAM COMMAND_ERROR_IS_FATAL ANY)
+
+file(READ ${TUBES} TUBES)
 
 file(READ ${LICENSE} LICENSE)
 string(STRIP "${LICENSE}" LICENSE)

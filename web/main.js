@@ -35,7 +35,10 @@ async function start() {
     hint: document.getElementById('hint'),
     note: document.getElementById('note'),
     earlier: document.getElementById('earlier'),
+    caption: document.getElementById('caption'),
   });
+  tubeList(document.getElementById('tube'), terminal);
+  keypad(document.getElementById('keypad'), terminal);
   const module = await compileProgram();
 
   let running = false;

@@ -23,8 +23,15 @@
 // Beside the log, outside it, the page says what the log cannot: on a touch
 // screen, a hint to tap the console while the program waits for typing and
 // the keyboard is not there (and before the first tap); and a note when the
-// program could not read what was typed as it was meant (inputNote). Each
-// run's log, with its note, stays on the page above the next run's.
+// program could not read what was typed as it was meant (inputNote); and
+// the run's caption, what the page's own controls say it was for (a tube
+// chosen from the list: "EL34, 25 W"). Each run's log, with its caption and
+// note, stays on the page above the next run's.
+//
+// Keys of the page's own (its keypad) go through key(), the same paths as
+// the keyboard's: a character echoes, Backspace erases, Enter hands the
+// line over; at the pause any key ends it; once the program has ended,
+// Enter runs it again.
 
 'use strict';
 
@@ -44,6 +51,7 @@ class Terminal {
   #hint; // where to tap, on a touch screen
   #note; // what the program could not read in this run
   #earlier; // the runs before this one, each its log and its note
+  #caption; // what this run is for, shown above its log
   #touched = false; // the console has been tapped or typed at
   #handed = []; // the text handed over in this run, piece by piece; '' is the end
   #decoder = new TextDecoder();
@@ -57,13 +65,14 @@ class Terminal {
   #enterHeld = false; // the Enter that ran the program again is still down
   #scrollPending = false;
 
-  constructor(log, keyboard, { ending, hint, note, earlier }) {
+  constructor(log, keyboard, { ending, hint, note, earlier, caption }) {
     this.#log = log;
     this.#keyboard = keyboard;
     this.#ending = ending;
     this.#hint = hint;
     this.#note = note;
     this.#earlier = earlier;
+    this.#caption = caption;
     this.#output = document.createTextNode('');
     this.#editing = document.createElement('span');
     this.#cursor = document.createElement('span');
@@ -94,9 +103,54 @@ class Terminal {
     this.#keyboard.focus({ preventScroll: true });
   }
 
+  // What this run is for, in a line of the page's above its log ('' for
+  // nothing said); kept with the run.
+  get caption() {
+    return this.#caption.textContent;
+  }
+
+  set caption(text) {
+    this.#caption.textContent = text;
+    this.#caption.hidden = text === '';
+  }
+
+  // Whether the program waits for a line: what it has written in this run,
+  // and the line typed so far, tell which line.
+  get reading() {
+    return this.#log.dataset.state === 'reading';
+  }
+
+  get text() {
+    return this.#output.data;
+  }
+
+  get typed() {
+    return this.#keyboard.value;
+  }
+
+  // What pressing key does: 'Enter', 'Backspace' or a character (any other
+  // key name at the pause). The keyboard's key-downs come here too; a
+  // character typed there the browser puts into the field itself.
+  key(key) {
+    this.#touch();
+    if (this.#keysOpen) {
+      this.#pressKey(key.length === 1 ? key : '\n');
+    } else if (this.#onEnter) {
+      if (key === 'Enter') this.#runAgain();
+    } else if (key === 'Enter') {
+      this.#handOver([`${this.#takeEdited()}\n`]);
+    } else {
+      // The field's text changes as a key changes it, the caret at its end.
+      const value = this.#keyboard.value;
+      this.#keyboard.value = key === 'Backspace' ? value.replace(/.$/su, '') : value + key;
+      this.#typed();
+    }
+  }
+
   // A fresh console for another run, below the earlier ones.
   reset() {
     if (this.#output.data !== '') this.#keep();
+    this.caption = '';
     this.#output.data = '';
     this.#editing.textContent = '';
     this.#keyboard.value = '';
@@ -207,11 +261,17 @@ class Terminal {
     }
   }
 
-  // The run that ended stays on the page as it was: its text, as plain
-  // text, and its note.
+  // The run that ended stays on the page as it was: its caption, its text,
+  // as plain text, and its note.
   #keep() {
     const run = document.createElement('div');
     run.className = 'run';
+    if (this.caption !== '') {
+      const caption = document.createElement('p');
+      caption.className = 'caption';
+      caption.textContent = this.caption;
+      run.append(caption);
+    }
     const text = document.createElement('pre');
     text.textContent = this.#output.data;
     run.append(text);
@@ -282,17 +342,17 @@ class Terminal {
     if (this.#keysOpen) {
       // Any key will do; the browser's own shortcuts still work.
       if (!event.ctrlKey && !event.metaKey && !/^F\d+$/.test(event.key)) event.preventDefault();
-      this.#pressKey(event.key.length === 1 ? event.key : '\n');
+      this.key(event.key);
     } else if (this.#onEnter) {
       if (event.key === 'Enter') {
         event.preventDefault();
         if (event.repeat) return;
         this.#enterHeld = true;
-        this.#runAgain();
+        this.key('Enter');
       }
     } else if (event.key === 'Enter') {
       event.preventDefault();
-      this.#handOver([`${this.#takeEdited()}\n`]);
+      this.key('Enter');
     } else if (event.ctrlKey && (event.key === 'd' || event.key === 'D')) {
       event.preventDefault();
       this.#handOver([this.#takeEdited()]);

@@ -22,6 +22,9 @@ import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { ENGINES, cannot, openBrowser } from './drivers.mjs';
 import { consoleChecks, hostedChecks, layoutChecks } from './checks.mjs';
+import { benchChecks } from './checks-bench.mjs';
+import { keypadChecks } from './checks-keypad.mjs';
+import { fitChecks } from './checks-fit.mjs';
 import { copyPage } from './harness.mjs';
 import { timing } from './timing.mjs';
 import fs from 'node:fs';
@@ -124,5 +127,10 @@ if (suite === 'timing') {
     await browser.close();
   }
 } else {
-  await run({ console: consoleChecks, hosted: hostedChecks, layout: layoutChecks }[suite](ctx));
+  const suites = {
+    console: (c) => [...consoleChecks(c), ...benchChecks(c), ...keypadChecks(c), ...fitChecks(c)],
+    hosted: hostedChecks,
+    layout: layoutChecks,
+  };
+  await run(suites[suite](ctx));
 }
