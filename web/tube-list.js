@@ -11,8 +11,11 @@
 // The page's texts of the list.
 const TUBE_TEXTS = {
   // "EL34 / 6CA7 — 25 W (Philips 1958, design-maximum)"
-  option: (names, watts, maker, year, rating) =>
-    `${names.join(' / ')} — ${watts} W (${year === null ? maker : `${maker} ${year}`}, ${rating})`,
+  // "300B — 40 W (Western Electric)" where the source names no rating system
+  option: (names, watts, maker, year, rating) => {
+    const sheet = year === null ? maker : `${maker} ${year}`;
+    return `${names.join(' / ')} — ${watts} W (${rating === null ? sheet : `${sheet}, ${rating}`})`;
+  },
   // What the run is for: "EL34, 25 W"
   caption: (tube, watts) => `${tube}, ${watts} W`,
 };

@@ -3,8 +3,9 @@
 # [tube, other names, watts, rating, maker, sheet, year or null], with "<"
 # written as \u003c so that nothing in it can end the page's script element.
 # Any entry without a tube's name, a source's maker and sheet, a positive
-# number of watts or a rating of "design-centre" or "design-maximum" fails
-# with what is wrong and where.
+# number of watts or a rating of "design-centre", "design-maximum",
+# "absolute-maximum" or null (the source names no rating system) fails with
+# what is wrong and where.
 
 function(tube_fail index text)
   message(FATAL_ERROR "${TUBES}: entry ${index}: ${text}")
@@ -73,12 +74,19 @@ foreach(index RANGE ${last})
     tube_fail(${index} "\"watts\" must be a positive number, such as 25 or 12.5")
   endif()
 
+  # The rating system the sheet names for its maximum figures, or null where
+  # the text the figure was read from names none: then the page names none.
   string(JSON type ERROR_VARIABLE error TYPE "${json}" ${index} rating)
   if(NOT error AND type STREQUAL "STRING")
     string(JSON rating GET "${json}" ${index} rating)
   endif()
-  if(error OR NOT type STREQUAL "STRING" OR NOT rating MATCHES "^design-(centre|maximum)$")
-    tube_fail(${index} "\"rating\" must be \"design-centre\" or \"design-maximum\"")
+  if(NOT error AND type STREQUAL "NULL")
+    set(rating null)
+  elseif(error OR NOT type STREQUAL "STRING"
+      OR NOT rating MATCHES "^(design-centre|design-maximum|absolute-maximum)$")
+    tube_fail(${index} "\"rating\" must be \"design-centre\", \"design-maximum\", \"absolute-maximum\" or null")
+  else()
+    set(rating "\"${rating}\"")
   endif()
 
   string(JSON type ERROR_VARIABLE error TYPE "${json}" ${index} source year)
@@ -92,7 +100,7 @@ foreach(index RANGE ${last})
     set(year null)
   endif()
 
-  list(APPEND entries "[${tube},[${names}],${watts},\"${rating}\",${maker},${sheet},${year}]")
+  list(APPEND entries "[${tube},[${names}],${watts},${rating},${maker},${sheet},${year}]")
 endforeach()
 list(JOIN entries "," entries)
 file(WRITE ${OUTPUT} "[${entries}]")

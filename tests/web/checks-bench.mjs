@@ -23,7 +23,7 @@ export const DANGER = 'Danger: a tube amplifier holds voltages that can kill, al
 // An option of the list, as a user reads it: the tube and its other names,
 // its watts, and its data sheet in short.
 const optionText = ({ tube, other_names: others, watts, rating, source: { maker, year } }) =>
-  `${[tube, ...others].join(' / ')} — ${watts} W (${year === null ? maker : `${maker} ${year}`}, ${rating})`;
+  `${[tube, ...others].join(' / ')} — ${watts} W (${year === null ? maker : `${maker} ${year}`}${rating === null ? '' : `, ${rating}`})`;
 
 // Run in the page: chooses the option whose text is given, as a user's
 // choice does (the select's value, then its change event); the option's

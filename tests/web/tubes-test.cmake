@@ -59,6 +59,12 @@ tube_case("two sheets of one tube, a year unknown, a quote and a <" [=[[
   [=[OK [["6L6GC",[],30,"design-maximum","Sylvania","6L6GC \"1959\" \u003cb>",1959],["6L6GC",[],30,"design-centre","RCA","6L6GC",null]]]=])
 tube_case("watts with a fraction" [=[[{"tube": "6V6GT", "other_names": [], "watts": 12.5, "rating": "design-centre", "source": {"maker": "RCA", "sheet": "6V6GT", "year": 1946}}]]=]
   [=[OK [["6V6GT",[],12.5,"design-centre","RCA","6V6GT",1946]]]=])
+tube_case("an absolute maximum, and a source that names no rating system" [=[[
+  {"tube": "KT88S", "other_names": [], "watts": 50, "rating": "absolute-maximum",
+   "source": {"maker": "Philips", "sheet": "KT88S", "year": null}},
+  {"tube": "300B", "other_names": [], "watts": 40, "rating": null,
+   "source": {"maker": "Western Electric", "sheet": "300B", "year": null}}]]=]
+  [=[OK [["KT88S",[],50,"absolute-maximum","Philips","KT88S",null],["300B",[],40,null,"Western Electric","300B",null]]]=])
 tube_case("not a list" "${good}" "must be a JSON array")
 tube_case("an empty list" "[]" "holds no tube")
 tube_case("not JSON" "[${good}" "must be a JSON array")
@@ -74,8 +80,10 @@ broken("zero watts with a fraction" [=["watts": 35]=] [=["watts": 0.0]=] [=[entr
 broken("negative watts" [=["watts": 35]=] [=["watts": -35]=] [=[entry 1: "watts" must be a positive number]=])
 broken("watts as text" [=["watts": 35]=] [=["watts": "35"]=] [=[entry 1: "watts" must be a positive number]=])
 broken("no watts" [=["watts": 35, ]=] "" [=[entry 1: "watts" must be a positive number]=])
-broken("another rating" "design-maximum" "absolute-maximum"
-  [=[entry 1: "rating" must be "design-centre" or "design-maximum"]=])
+broken("another rating" "design-maximum" "design-center"
+  [=[entry 1: "rating" must be "design-centre", "design-maximum", "absolute-maximum" or null]=])
+broken("a rating as a number" [=["design-maximum"]=] "1"
+  [=[entry 1: "rating" must be]=])
 broken("no rating" [=["rating": "design-maximum", ]=] "" [=[entry 1: "rating" must be]=])
 broken("other names as text" [=[["6550A"]]=] [=["6550A"]=] [=[entry 1: "other_names" must be a list]=])
 broken("another name not a text" [=[["6550A"]]=] [=[[6550]]=] [=[entry 1: "other_names.0" must be a text]=])
