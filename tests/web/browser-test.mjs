@@ -22,6 +22,7 @@ import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { ENGINES, cannot, openBrowser } from './drivers.mjs';
 import { consoleChecks, hostedChecks, layoutChecks } from './checks.mjs';
+import { noteChecks } from './checks-notes.mjs';
 import { copyPage } from './harness.mjs';
 import { timing } from './timing.mjs';
 import fs from 'node:fs';
@@ -124,5 +125,6 @@ if (suite === 'timing') {
     await browser.close();
   }
 } else {
-  await run({ console: consoleChecks, hosted: hostedChecks, layout: layoutChecks }[suite](ctx));
+  const consoleAndNotes = (c) => [...consoleChecks(c), ...noteChecks(c)];
+  await run({ console: consoleAndNotes, hosted: hostedChecks, layout: layoutChecks }[suite](ctx));
 }
