@@ -15,7 +15,7 @@
 # settings are taken or refused (tests/release-settings.sh), and the users'
 # guides keep their text as written (tests/users-guide.sh). README.md, the manual page
 # and each download's users' guide must show the session as the program
-# prints it.
+# prints it, and open their usage with the danger (doc/safety.txt).
 #
 # The machine's own packages are left alone: a valthorniquemar package
 # installed on it is there afterwards as it was, which is checked at the end.
@@ -396,6 +396,18 @@ in_root --purge valthorniquemar > "$work/dpkg" 2>&1 || { cat "$work/dpkg"; fail 
 left=$(find "$root" -path "$root/var" -prune -o ! -type d -print)
 [[ $left == "$root/dpkg.log" ]] || fail "removing the package left: $left"
 echo "removed it again: nothing of it left"
+
+# ---- The danger opens the usage of README.md and of each download's users'
+# guide and manual page, in the words of doc/safety.txt.
+echo "== the danger, first, in every users' guide and manual page"
+safety=(readme=README.md)
+for arch in "${linux[@]}"; do safety+=("guide=$work/$name-linux-$arch/README" "manual=$work/$name-linux-$arch/valthorniquemar.1"); done
+for flavour in "${windows[@]}"; do safety+=("guide=$work/$name-$flavour/README.txt"); done
+for arch in "${debian[@]}"; do
+  safety+=("guide=$work/deb-$arch/usr/share/doc/valthorniquemar/README.gz" "manual=$work/deb-$arch/usr/share/man/man1/valthorniquemar.1.gz")
+done
+tests/safety-notice.sh doc/safety.txt "${safety[@]}" || fail "the danger does not open the usage of every document"
+# ---- end of the danger
 
 # ---- The release with other banner lines and another maintainer: every
 # platform's program shows them in its banner (its whole transcript

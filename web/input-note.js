@@ -3,22 +3,47 @@
 // sign, digits with at most one decimal point and an optional exponent,
 // after any white space; the character that ends a number stays for the
 // next read. This follows those two reads over the text handed to the
-// program in one run and names two mistakes that give a wrong table without
-// a word:
+// program in one run and names three mistakes that give a wrong table
+// without a word:
 //
 // - a decimal comma ("6,5" is read as 6, and as the plate voltage "640,5"
 //   leaves the dissipation unreadable);
 // - text after the plate voltage that the dissipation's read stops at
-//   ("640V": the table is NaN).
+//   ("640V": every value of the table is "NaN");
+// - the two numbers the wrong way round: both positive and the voltage less
+//   than the dissipation (25, then 450: a current of 18000 mA).
 //
-// Everything the program reads whole gets no note: signs and exponents, empty
-// lines, both numbers on one line, a number longer than the program takes at
-// once (the rest is the next number), and text after the dissipation (the
-// table is right).
+// Everything the program reads whole and as meant gets no note: signs and
+// exponents, empty lines, both numbers on one line, a number longer than the
+// program takes at once (the rest is the next number), and text after the
+// dissipation (the table is right).
 
 'use strict';
 
 const inputNote = (() => {
+  // Every text of the notes. {name} is a placeholder: what was typed, as
+  // typed, or the number the program took, in its own notation.
+  const TEXTS = {
+    voltageComma: '“{typed}”: the program reads no decimal comma. It took {number} as the plate '
+      + 'voltage and had no number for the plate dissipation, so every value of the table is '
+      + '“NaN” (not a number). Type {meant}, not {typed} (two numbers on one line: a space '
+      + 'between them).',
+    dissipationComma: '“{typed}”: the program reads no decimal comma, so it took {number} as '
+      + 'the plate dissipation; the table is for {number} W. Type {meant}, not {typed}.',
+    // What "1,200" may have meant: 1.200, or 1200 with a thousands comma.
+    pointOrThousands: '{point} or {thousands}',
+    unitAfterVoltage: '“{typed}”: the program took {number} as the plate voltage, then stopped '
+      + 'at “{text}”: it had no number for the plate dissipation, so every value of the table '
+      + 'is “NaN” (not a number). Type {number} without the unit “{text}”, then the dissipation.',
+    textAfterVoltage: '“{typed}”: the program took {number} as the plate voltage, then stopped '
+      + 'at “{text}”: it had no number for the plate dissipation, so every value of the table '
+      + 'is “NaN” (not a number). Type {number} without “{text}”, then the dissipation.',
+    swapped: '“{voltage}” and “{dissipation}”: the plate voltage comes first, then the plate '
+      + 'dissipation; the table is for {voltage} V and {dissipation} W. For {dissipation} V and '
+      + '{voltage} W, type {dissipation}, then {voltage}.',
+  };
+  const say = (name, values) => TEXTS[name].replace(/\{(\w+)\}/g, (_, key) => values[key]);
+
   const LONGEST = 349; // characters of one number the program takes
   const SPACE = new Set([' ', '\t', '\n', '\v', '\f', '\r']);
   const isDigit = (c) => c >= '0' && c <= '9';
@@ -45,6 +70,7 @@ const inputNote = (() => {
       else if (!point && take((c) => c === '.')) point = true;
       else break;
     }
+    // What was taken goes back: the next read would start here.
     if (digits === 0) return { failed: start };
     const mantissa = i;
     if (take((c) => c === 'e' || c === 'E')) {
@@ -55,15 +81,20 @@ const inputNote = (() => {
     return { start, end: i };
   }
 
+  // The value the program reads from a number's text: the nearest double,
+  // then the nearest float.
+  const value = (text, { start, end }) => Math.fround(Number(text.slice(start, end)));
+
   // "6,5" after a number of digits alone: the number with a point instead.
   function decimalComma(text, { start, end }) {
     const number = text.slice(start, end);
     const after = /^,(\d+)/.exec(text.slice(end, end + LONGEST));
     if (!after || !/^[+-]?\d+$/.test(number)) return null;
     const typed = `${number},${after[1]}`;
+    const point = `${number}.${after[1]}`;
     // Three digits after the comma may be thousands: 1,200 is 1200 or 1.2.
-    const meant = after[1].length === 3 ? `${number}.${after[1]} or ${number}${after[1]}`
-      : `${number}.${after[1]}`;
+    const meant = after[1].length === 3
+      ? say('pointOrThousands', { point, thousands: `${number}${after[1]}` }) : point;
     return { number, typed, meant };
   }
 
@@ -76,26 +107,23 @@ const inputNote = (() => {
     if (voltage.end === undefined) return null;
     const dissipation = read(text, voltage.end);
     const comma = decimalComma(text, voltage);
-    if (comma) {
-      return `“${comma.typed}”: the program reads no decimal comma, so it took ${comma.number} as `
-        + 'the plate voltage and could not read the plate dissipation; the table is NaN. '
-        + `Type ${comma.meant}, not ${comma.typed} (two numbers on one line: a space between them).`;
-    }
+    if (comma) return say('voltageComma', comma);
     if (dissipation.end !== undefined) {
       const second = decimalComma(text, dissipation);
-      if (!second) return null;
-      return `“${second.typed}”: the program reads no decimal comma, so it took ${second.number} `
-        + `as the plate dissipation; the table is for ${second.number} W. `
-        + `Type ${second.meant}, not ${second.typed}.`;
+      if (second) return say('dissipationComma', second);
+      const [volts, watts] = [value(text, voltage), value(text, dissipation)];
+      if (volts > 0 && volts < watts) {
+        return say('swapped', { voltage: text.slice(voltage.start, voltage.end),
+          dissipation: text.slice(dissipation.start, dissipation.end) });
+      }
+      return null;
     }
     const stop = dissipation.failed;
     // Stopped on the voltage's own line: text typed after the voltage.
     if (stop === null || text.slice(voltage.end, stop).includes('\n')) return null;
-    const typed = text.slice(voltage.start, voltage.end);
+    const number = text.slice(voltage.start, voltage.end);
     const extra = /^[^\s]*/.exec(text.slice(stop, stop + 40))[0];
-    return `“${text.slice(voltage.start, stop + extra.length)}”: the program took ${typed} as the `
-      + `plate voltage and could not read “${extra}” after it as the plate dissipation; the table `
-      + `is NaN. Type ${typed} without ${/^\p{L}+$/u.test(extra) ? 'the unit ' : ''}“${extra}”, `
-      + 'then the dissipation.';
+    return say(/^\p{L}+$/u.test(extra) ? 'unitAfterVoltage' : 'textAfterVoltage',
+      { typed: text.slice(voltage.start, stop + extra.length), number, text: extra });
   };
 })();

@@ -25,6 +25,7 @@ import { consoleChecks, hostedChecks, layoutChecks } from './checks.mjs';
 import { benchChecks } from './checks-bench.mjs';
 import { keypadChecks } from './checks-keypad.mjs';
 import { fitChecks } from './checks-fit.mjs';
+import { noteChecks } from './checks-notes.mjs';
 import { copyPage } from './harness.mjs';
 import { timing } from './timing.mjs';
 import fs from 'node:fs';
@@ -128,7 +129,7 @@ if (suite === 'timing') {
   }
 } else {
   const suites = {
-    console: (c) => [...consoleChecks(c), ...benchChecks(c), ...keypadChecks(c), ...fitChecks(c)],
+    console: (c) => [...consoleChecks(c), ...benchChecks(c), ...keypadChecks(c), ...fitChecks(c), ...noteChecks(c)],
     hosted: hostedChecks,
     layout: layoutChecks,
   };

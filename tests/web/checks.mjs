@@ -811,11 +811,11 @@ export function consoleChecks(ctx) {
   // console, beside the table; none for what it reads whole.
   const NOTES = [
     ['text after the voltage', ['640V'],
-      '“640V”: the program took 640 as the plate voltage and could not read “V” after it as the plate dissipation; the table is NaN. Type 640 without the unit “V”, then the dissipation.'],
+      '“640V”: the program took 640 as the plate voltage, then stopped at “V”: it had no number for the plate dissipation, so every value of the table is “NaN” (not a number). Type 640 without the unit “V”, then the dissipation.'],
     ['a decimal comma in the dissipation', ['450', '6,5'],
       '“6,5”: the program reads no decimal comma, so it took 6 as the plate dissipation; the table is for 6 W. Type 6.5, not 6,5.'],
     ['a decimal comma in the voltage', ['640,5'],
-      '“640,5”: the program reads no decimal comma, so it took 640 as the plate voltage and could not read the plate dissipation; the table is NaN. Type 640.5, not 640,5 (two numbers on one line: a space between them).'],
+      '“640,5”: the program reads no decimal comma. It took 640 as the plate voltage and had no number for the plate dissipation, so every value of the table is “NaN” (not a number). Type 640.5, not 640,5 (two numbers on one line: a space between them).'],
     ['a sign and an exponent', ['-4.5e2', '+25'], ''],
     ['empty lines', ['', '  ', '450', '', '25'], ''],
     ['both numbers on one line', ['450 25'], ''],

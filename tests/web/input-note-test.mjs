@@ -22,12 +22,12 @@ const output = (input) => {
   return run.stdout;
 };
 
-const nan = 'the table is NaN.';
+const nan = 'it had no number for the plate dissipation, so every value of the table is “NaN” (not a number).';
 const CASES = [
   // What the program reads whole: no note.
   ['640\n81\n', null, '640\n81\n'],
   ['-4.5e2\n25\n', null, '-450\n25\n'],
-  ['+.5\n1E+1\n', null, '0.5\n10\n'],
+  ['1E+1\n+.5\n', null, '10\n0.5\n'],
   ['\n\n  \n450\n\n25\n', null, '450\n25\n'],
   ['450 25\n', null, '450\n25\n'],
   ['450\t25\n', null, '450\n25\n'],
@@ -35,20 +35,48 @@ const CASES = [
   ['450\n81W\n', null, '450\n81\n'],
   ['450\n25\n6,5\n', null, '450\n25\n'],
   ['0\n0\n', null, '0\n0\n'],
+  ['450\n25\n', null, '450\n25\n'],
+  ['4.5e+2\n25\n', null, '450\n25\n'],
+  ['4.5E2\n2.5e+1\n', null, '450\n25\n'],
+  // Not the wrong way round: equal, zero or negative, or equal as the
+  // program reads them (to the nearest float).
+  ['25\n25\n', null, '25\n25\n'],
+  ['25\n25.0000001\n', null, '25\n25\n'],
+  ['0\n25\n', null, '0\n25\n'],
+  ['-25\n450\n', null, '-25\n450\n'],
+  ['-450\n-25\n', null, '-450\n-25\n'],
+  ['25\n-450\n', null, '25\n-450\n'],
   // Reads that fail before any number: nothing to name.
   ['V640\n81\n', null, ''],
   ['', null, ''],
   // Text after the plate voltage: the dissipation's read stops at it.
-  ['640V\n81\n', `“640V”: the program took 640 as the plate voltage and could not read “V” after it as the plate dissipation; ${nan} Type 640 without the unit “V”, then the dissipation.`, '640\n'],
-  ['640 volts\n', '“640 volts”: the program took 640 as the plate voltage and could not read “volts” after it', '640\n'],
+  ['640V\n81\n', `“640V”: the program took 640 as the plate voltage, then stopped at “V”: ${nan} Type 640 without the unit “V”, then the dissipation.`, '640\n'],
+  ['640 volts\n', '“640 volts”: the program took 640 as the plate voltage, then stopped at “volts”', '640\n'],
   ['4.5e2V 25\n', '“4.5e2V”: the program took 4.5e2 as the plate voltage', '450\n'],
   ['640;\n81\n', 'Type 640 without “;”, then', '640\n'],
   ['1e\n25\n', 'Type 1 without the unit “e”', '1\n'],
+  // The unit is letters only; the rest is named as typed.
+  ['640V;\n81\n', 'Type 640 without “V;”, then the dissipation.', '640\n'],
+  // The read that fails gives back its sign, or its point: it stopped there.
+  ['640 -V\n81\n', '“640 -V”: the program took 640 as the plate voltage, then stopped at “-V”:', '640\n'],
+  ['6.5.\n25\n', '“6.5.”: the program took 6.5 as the plate voltage, then stopped at “.”:', '6.5\n'],
+  // Text on a later line, where the dissipation was asked for, is no unit
+  // of the voltage.
+  ['640\nW81\n', null, '640\n'],
   // A decimal comma.
   ['450\n6,5\n', '“6,5”: the program reads no decimal comma, so it took 6 as the plate dissipation; the table is for 6 W. Type 6.5, not 6,5.', '450\n6\n'],
   ['450 -12,25\n', 'so it took -12 as the plate dissipation; the table is for -12 W. Type -12.25, not -12,25.', '450\n-12\n'],
-  ['640,5\n81\n', `“640,5”: the program reads no decimal comma, so it took 640 as the plate voltage and could not read the plate dissipation; ${nan} Type 640.5, not 640,5 (two numbers on one line: a space between them).`, '640\n'],
+  ['640,5\n81\n', '“640,5”: the program reads no decimal comma. It took 640 as the plate voltage and had no number for the plate dissipation, so every value of the table is “NaN” (not a number). Type 640.5, not 640,5 (two numbers on one line: a space between them).', '640\n'],
   ['1,200\n25\n', 'Type 1.200 or 1200, not 1,200', '1\n'],
+  ['1,2000\n25\n', 'Type 1.2000, not 1,2000', '1\n'],
+  ['25\n450,5\n', '“450,5”: the program reads no decimal comma, so it took 450 as the plate dissipation', '25\n450\n'],
+  // The longest number the program takes: the next read starts after it.
+  [`${'0'.repeat(349)}5,5\n`, '“5,5”: the program reads no decimal comma, so it took 5 as the plate dissipation; the table is for 5 W. Type 5.5, not 5,5.', '0\n5\n'],
+  // The numbers the wrong way round: both positive, the voltage the smaller.
+  ['25\n450\n', '“25” and “450”: the plate voltage comes first, then the plate dissipation; the table is for 25 V and 450 W. For 450 V and 25 W, type 450, then 25.', '25\n450\n'],
+  ['25 450\n', '“25” and “450”: the plate voltage comes first', '25\n450\n'],
+  ['2.5e1\n+4.5E2W\n', '“2.5e1” and “+4.5E2”: the plate voltage comes first, then the plate dissipation; the table is for 2.5e1 V and +4.5E2 W. For +4.5E2 V and 2.5e1 W, type +4.5E2, then 2.5e1.', '25\n450\n'],
+  ['6.5\n25\n', '“6.5” and “25”', '6.5\n25\n'],
 ];
 
 let failed = 0;

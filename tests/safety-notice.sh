@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Each document opens its usage with the danger, in the words of
+# SAFETY_TEXT (doc/safety.txt): the first paragraph of that part is the
+# sentence, word for word, however its lines are wrapped.
+#   safety-notice.sh SAFETY_TEXT KIND=FILE…
+# readme=FILE   Markdown (README.md): the first section after the introduction;
+# guide=FILE    a users' guide (doc/README.txt, or one made from it, with CR LF
+#               or gzip-compressed too): its first section under a dashed
+#               underline;
+# manual=FILE   a manual page's source (gzip-compressed too), as groff formats
+#               it at 60, 78 and 100 columns: the section after SYNOPSIS.
+set -euo pipefail
+[[ $# -ge 2 ]] || { echo "usage: $0 SAFETY_TEXT KIND=FILE..." >&2; exit 2; }
+words() { tr -s '[:space:]' ' ' | sed 's/^ //; s/ $//'; }
+sentence=$(words < "$1")
+shift
+[[ -n $sentence ]] || { echo "FAIL: no sentence in the safety text" >&2; exit 1; }
+
+# The first paragraph after the heading that the given awk condition finds.
+first_paragraph() {
+  awk -v heading="$1" '
+    !seen { if (heading == "readme" && /^## /) seen = 1
+            if (heading == "guide" && /^-+$/ && previous != "") seen = 1
+            if (heading == "manual" && /^[^ ]/ && synopsis) seen = 1
+            if (heading == "manual" && $0 == "SYNOPSIS") synopsis = 1
+            previous = $0; next }
+    NF { print; body = 1; next }
+    body { exit }'
+}
+
+failed=0
+for argument in "$@"; do
+  kind=${argument%%=*} file=${argument#*=}
+  case $kind in
+    readme | guide) openings=("$(zcat -f "$file" | sed 's/\r$//' | first_paragraph "$kind" | words)") ;;
+    manual)
+      openings=()
+      for width in 60n 78n 100n; do
+        openings+=("$(zcat -f "$file" | groff -man -Tutf8 -P-cbou -rLL="$width" | first_paragraph manual | words)")
+      done
+      ;;
+    *) echo "unknown kind: $kind" >&2; exit 2 ;;
+  esac
+  for opening in "${openings[@]}"; do
+    if [[ $opening != "$sentence" ]]; then
+      echo "FAIL: $file does not open its usage with the danger; it opens with: $opening" >&2
+      failed=1
+    fi
+  done
+done
+((failed == 0)) && echo "the danger opens the usage of: ${*}"
+exit "$failed"

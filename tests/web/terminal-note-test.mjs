@@ -1,0 +1,139 @@
+// The note in the page's console and in the runs kept above it, with the
+// real program: the page's own scripts (input-note.js, terminal.js,
+// wasi-host.js) under node, on a stand-in for the few parts of the page they
+// touch. Each run is typed line by line with Enter, a key ends its pause,
+// and the next run begins as the page begins it. A run kept on the page
+// holds its text and, only when there was one, its note: an empty note
+// would still show as a note's box.
+//
+//   terminal-note-test.mjs WEB_DIR PROGRAM.wasm
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import vm from 'node:vm';
+
+const [web, program] = process.argv.slice(2);
+
+// The page as the scripts see it: elements with children, text, events.
+class Element {
+  constructor(tagName, id = '') {
+    Object.assign(this, { tagName, id, className: '', textContent: '', value: '', hidden: false,
+      dataset: {}, children: [], parentElement: null, listeners: {} });
+  }
+
+  append(...nodes) {
+    for (const node of nodes) {
+      node.parentElement = this;
+      this.children.push(node);
+    }
+  }
+
+  replaceChildren(...nodes) {
+    this.children = [];
+    this.append(...nodes);
+  }
+
+  addEventListener(type, listener) {
+    (this.listeners[type] ??= []).push(listener);
+  }
+
+  dispatch(type, event) {
+    for (const listener of this.listeners[type] ?? []) listener(event);
+  }
+
+  get selectionStart() {
+    return this.value.length;
+  }
+
+  get selectionEnd() {
+    return this.value.length;
+  }
+
+  focus() {
+    document.activeElement = this;
+  }
+
+  scrollIntoView() {}
+}
+const document = {
+  activeElement: null,
+  createElement: (tagName) => new Element(tagName),
+  createTextNode: (data) => ({ data, appendData(more) { this.data += more; } }),
+  getSelection: () => ({ isCollapsed: true }),
+};
+const page = vm.createContext({
+  document,
+  window: { addEventListener() {} },
+  requestAnimationFrame: (callback) => setImmediate(callback),
+  matchMedia: () => ({ matches: false }),
+  TextEncoder,
+  TextDecoder,
+  WebAssembly,
+});
+const scripts = ['input-note.js', 'terminal.js', 'wasi-host.js']
+  .map((name) => fs.readFileSync(path.join(web, name), 'utf8'));
+const { Terminal, WasiHost } = vm.runInContext(`${scripts.join('\n')}\n({ Terminal, WasiHost });`, page);
+
+const terminalBox = new Element('div', 'terminal');
+const log = new Element('pre', 'console');
+const keyboard = new Element('textarea', 'keyboard');
+terminalBox.append(log, keyboard);
+const note = new Element('p', 'note');
+const earlier = new Element('div', 'earlier');
+const terminal = new Terminal(log, keyboard, { ending: new Element('p', 'ending'), hint: new Element('p', 'hint'), note, earlier });
+const module = new WebAssembly.Module(fs.readFileSync(program));
+
+// Waits for the console's state, for a minute at most.
+const waitForState = async (state) => {
+  const limit = Date.now() + 60000;
+  while (log.dataset.state !== state) {
+    assert.ok(Date.now() < limit, `the console to be ${state}, not ${log.dataset.state}`);
+    await new Promise(setImmediate);
+  }
+};
+const key = (name) => ({ key: name, keyCode: 0, repeat: false, isComposing: false, ctrlKey: false,
+  metaKey: false, preventDefault() {} });
+
+// One run: each line typed and Enter, a key at the pause; the note shown.
+const run = async (lines) => {
+  terminal.reset();
+  const ended = new WasiHost(terminal).run(module, 'valthorniquemar');
+  for (const line of lines) {
+    await waitForState('reading');
+    keyboard.value = line;
+    keyboard.dispatch('keydown', key('Enter'));
+  }
+  await waitForState('key');
+  const shown = note.textContent;
+  keyboard.dispatch('keydown', key('x'));
+  assert.equal(await ended, 0, 'the exit status');
+  terminal.ended(() => {});
+  return shown;
+};
+
+// Each run typed, and the note it must show and keep: none where the program
+// read what was meant.
+const RUNS = [
+  [['450', '25'], ''],
+  [['640V'], '“640V”: the program took 640 as the plate voltage'],
+  [['450 25'], ''],
+  [['450', '6,5'], '“6,5”: the program reads no decimal comma'],
+  [['640', '81'], ''],
+  [['25', '450'], '“25” and “450”: the plate voltage comes first'],
+];
+for (const [lines, expected] of RUNS) {
+  const shown = await run(lines);
+  assert.ok(expected === '' ? shown === '' : shown.startsWith(expected), `${lines}: the note shown: ${shown}`);
+}
+terminal.reset();
+assert.equal(note.textContent, '', 'the new run shows no note');
+const kept = earlier.children.map((element) => element.children.map((child) => [child.tagName, child.className]));
+const expectedKept = RUNS.map(([, expected]) => [['pre', ''], ...(expected === '' ? [] : [['p', 'note']])]);
+assert.deepEqual(kept, expectedKept, 'each run kept with its note, if it had one');
+for (const [i, [lines, expected]] of RUNS.entries()) {
+  const [text, keptNote] = earlier.children[i].children;
+  assert.ok(text.textContent.includes(`Type Plate Voltage (V): ${lines[0]}\n`), `run ${i + 1}'s text`);
+  if (expected !== '') assert.ok(keptNote.textContent.startsWith(expected), `run ${i + 1}'s note: ${keptNote.textContent}`);
+}
+console.log(`ok: ${RUNS.length} runs kept, ${expectedKept.filter((run) => run.length > 1).length} with a note`);
