@@ -22,6 +22,7 @@ import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { ENGINES, cannot, openBrowser } from './drivers.mjs';
 import { consoleChecks, hostedChecks, layoutChecks } from './checks.mjs';
+import { runsKeptChecks, runsKeptHostedChecks } from './checks-runs-kept.mjs';
 import { copyPage } from './harness.mjs';
 import { timing } from './timing.mjs';
 import fs from 'node:fs';
@@ -124,5 +125,10 @@ if (suite === 'timing') {
     await browser.close();
   }
 } else {
-  await run({ console: consoleChecks, hosted: hostedChecks, layout: layoutChecks }[suite](ctx));
+  const suites = {
+    console: (c) => [...consoleChecks(c), ...runsKeptChecks(c)],
+    hosted: (c) => [...hostedChecks(c), ...runsKeptHostedChecks(c)],
+    layout: layoutChecks,
+  };
+  await run(suites[suite](ctx));
 }
