@@ -153,8 +153,10 @@ class RunsKept {
       this.#button(RUNS_TEXT.share, (event) => this.#share(run, event.currentTarget)),
       this.#button(RUNS_TEXT.remove, () => this.#remove(run)),
     ];
+    const tools = document.createElement('span');
     for (const button of buttons) button.setAttribute('aria-describedby', time.id);
-    head.append(time, ...buttons);
+    tools.append(...buttons);
+    head.append(time, tools);
     const text = document.createElement('pre');
     text.textContent = run.text;
     element.append(head, text);

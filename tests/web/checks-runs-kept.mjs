@@ -12,7 +12,7 @@ import { openBrowser } from './drivers.mjs';
 import { scratch } from './harness.mjs';
 import { SUB_PATH, serveFolders } from './static-host.mjs';
 import {
-  PHONE, axeViolations, consoleText, finish, frames, load, typeKeys, waitForState,
+  PHONE, axeViolations, consoleText, finish, frames, load, paste, typeKeys, waitForState,
 } from './checks.mjs';
 
 // The runs above the console, as the page shows them.
@@ -111,6 +111,28 @@ export function runsKeptChecks(ctx) {
     await load(tab, url);
     assert.deepEqual(await keptRuns(tab), [], 'none after a reload');
     assert.deepEqual(await storedKeys(tab), [], 'nothing stored');
+  });
+
+  check('runs kept: the newest 50 stored; a run of more than 10,000 characters stays on the page only', async (tab) => {
+    await makeRuns(tab, url, [['450', '25']]);
+    const [key] = await storedKeys(tab);
+    const seeded = Array.from({ length: 50 }, (_, i) => ({ time: Date.now() - 1e6 + i, text: `run ${i}\n`, note: '', caption: '' }));
+    await tab.eval((k, runs) => localStorage.setItem(k, JSON.stringify({ runs })), key, seeded);
+    await tab.goto(url);
+    await load(tab, url);
+    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), seeded.map((run) => run.text), 'the 50 stored');
+    await paste(tab, `${' '.repeat(10000)}450\n25\n`);
+    await finish(tab);
+    const long = await consoleText(tab);
+    await tab.press('Enter');
+    const last = await runOnce(tab, ['640', '81']);
+    const shown = await keptRuns(tab);
+    assert.deepEqual(shown.slice(-1).map((run) => run.text), [long], 'the long run on the page');
+    assert.match(shown.at(-1).shown, /\(too long to keep after the page is closed\)$/);
+    await tab.goto(url);
+    await load(tab, url);
+    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [...seeded.slice(1).map((run) => run.text), last],
+      'the newest 50 but the long one');
   });
 
   check('runs kept: the browser closed and started again on its profile still shows them', async () => {
@@ -306,7 +328,7 @@ export function runsKeptChecks(ctx) {
         assert.equal(small, 0, 'buttons smaller than 44x44 CSS px');
         const sideways = await tab.eval(() => [document.documentElement.scrollWidth, innerWidth]);
         assert.ok(sideways[0] <= sideways[1], `no sideways scrolling (${sideways.join(' > ')})`);
-        await tab.eval(() => { document.getElementById('earlier').scrollIntoView(); });
+        await tab.eval(() => { scrollTo(0, 0); });
         await frames(tab);
         await tab.screenshot(path.join(ctx.outputDir, `runs-kept-${engine}-${size.width}-${scheme}.png`));
       }, { needs, scheme });
