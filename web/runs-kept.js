@@ -25,7 +25,7 @@ const RUNS_TEXT = {
   title: 'VALTHORNIQUEMAR',
   notCopied: 'The browser did not let the page copy: select the run’s text and copy it.',
   tooLong: 'too long to keep after the page is closed',
-  blocked: 'This browser lets the page keep nothing (a private window?): the runs stay only while the page is open.',
+  blocked: 'This browser does not let the page keep runs (a private window, perhaps): they stay only while the page is open.',
   full: 'The browser’s storage is full: new runs stay only while the page is open.',
   damaged: 'The runs kept earlier in this browser could not be read; from now on runs are kept again.',
 };
@@ -135,28 +135,31 @@ class RunsKept {
     return button;
   }
 
-  // A run above the console: when it ended (and what it was for), its
-  // buttons, its text and its note.
+  // A run above the console: what it was for (the caption) and when it
+  // ended, its buttons, its text and its note.
   #show(run) {
     const element = document.createElement('div');
     element.className = 'run';
     const head = document.createElement('p');
     head.className = 'run-head';
+    const label = document.createElement('span');
+    label.id = `run-${++this.#count}`;
+    if (run.caption) label.append(Object.assign(document.createElement('strong'), { textContent: run.caption }), ' · ');
     const time = document.createElement('time');
-    time.id = `run-${++this.#count}`;
     time.dateTime = new Date(run.time).toISOString();
     time.textContent = new Date(run.time).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
-    if (run.caption) time.append(`, ${run.caption}`);
-    if (run.text.length > RunsKept.#LONGEST) time.append(` (${RUNS_TEXT.tooLong})`);
+    label.append(time);
+    if (run.text.length > RunsKept.#LONGEST) label.append(` (${RUNS_TEXT.tooLong})`);
     const buttons = [
       this.#button(RUNS_TEXT.copy, (event) => this.#copy(run.text, event.currentTarget)),
       this.#button(RUNS_TEXT.share, (event) => this.#share(run, event.currentTarget)),
       this.#button(RUNS_TEXT.remove, () => this.#remove(run)),
     ];
     const tools = document.createElement('span');
-    for (const button of buttons) button.setAttribute('aria-describedby', time.id);
+    tools.className = 'run-tools';
+    for (const button of buttons) button.setAttribute('aria-describedby', label.id);
     tools.append(...buttons);
-    head.append(time, tools);
+    head.append(label, tools);
     const text = document.createElement('pre');
     text.textContent = run.text;
     element.append(head, text);

@@ -21,6 +21,7 @@ const keptRuns = (tab) => tab.eval(() => [...document.querySelectorAll('#earlier
   note: run.querySelector('.note')?.textContent ?? '',
   time: run.querySelector('time').dateTime,
   shown: run.querySelector('time').textContent,
+  label: run.querySelector('.run-head > span').textContent,
 })));
 const status = (tab) => tab.eval(() => document.getElementById('runs-status').textContent);
 const storedKeys = (tab) => tab.eval(() => Object.keys(localStorage).filter((key) => key.startsWith('valthorniquemar')));
@@ -128,11 +129,25 @@ export function runsKeptChecks(ctx) {
     const last = await runOnce(tab, ['640', '81']);
     const shown = await keptRuns(tab);
     assert.deepEqual(shown.slice(-1).map((run) => run.text), [long], 'the long run on the page');
-    assert.match(shown.at(-1).shown, /\(too long to keep after the page is closed\)$/);
+    assert.match(shown.at(-1).label, /\(too long to keep after the page is closed\)$/);
     await tab.goto(url);
     await load(tab, url);
     assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [...seeded.slice(1).map((run) => run.text), last],
       'the newest 50 but the long one');
+  });
+
+  check('runs kept: a stored run shows what it was for, its note and its time', async (tab) => {
+    await makeRuns(tab, url, [['450', '25']]);
+    const [key] = await storedKeys(tab);
+    const time = Date.UTC(2026, 11, 24, 18, 30);
+    const run = { time, text: 'a table\n', note: 'a note', caption: 'EL34, 25 W' };
+    await tab.eval((k, r) => localStorage.setItem(k, JSON.stringify({ runs: [r] })), key, run);
+    await tab.goto(url);
+    await load(tab, url);
+    const local = await tab.eval((t) => new Date(t).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' }), time);
+    assert.deepEqual(await keptRuns(tab), [{
+      text: 'a table\n', note: 'a note', time: '2026-12-24T18:30:00.000Z', shown: local, label: `EL34, 25 W · ${local}`,
+    }]);
   });
 
   check('runs kept: the browser closed and started again on its profile still shows them', async () => {
@@ -158,7 +173,7 @@ export function runsKeptChecks(ctx) {
   // Storage that fails, each way: what is on the page stays, the page says
   // so once, and goes on working.
   const FAILURES = [
-    ['blocked (localStorage throws)', 'This browser lets the page keep nothing', ['script before the page'],
+    ['blocked (localStorage throws)', 'This browser does not let the page keep runs', ['script before the page'],
       (tab) => tab.page.evaluateOnNewDocument(() => {
         Object.defineProperty(window, 'localStorage', {
           get() { throw new DOMException('The operation is insecure.', 'SecurityError'); },
