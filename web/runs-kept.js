@@ -64,6 +64,7 @@ class RunsKept {
     this.#ended = { ...record, time: Date.now() };
     this.#runs.push(this.#ended);
     this.#store();
+    this.#showStatus();
   }
 
   // The run in the console makes way for the next: it stays above it.
@@ -125,6 +126,12 @@ class RunsKept {
     if (what !== 'notCopied' && this.#said.has(what)) return;
     this.#said.add(what);
     this.#status.textContent = RUNS_TEXT[what];
+    if (what === 'notCopied') this.#showStatus();
+  }
+
+  // What was said comes into view (below the line that ends a run).
+  #showStatus() {
+    if (this.#status.textContent !== '') this.#status.scrollIntoView({ block: 'nearest' });
   }
 
   #button(label, action) {

@@ -214,6 +214,10 @@ export function runsKeptChecks(ctx) {
       const texts = [];
       for (const lines of THREE) {
         texts.push(await runOnce(tab, lines));
+        await tab.waitFor('the line that says so on screen once the run has ended', () => {
+          const box = document.getElementById('runs-status').getBoundingClientRect();
+          return box.height > 0 && box.top >= 0 && box.bottom <= innerHeight;
+        });
         await tab.press('Enter');
         await waitForState(tab, 'reading');
       }
