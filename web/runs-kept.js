@@ -213,6 +213,7 @@ class RunsKept {
       field.className = 'copying';
       document.body.append(field);
       field.select();
+      field.setSelectionRange(0, text.length);
       try {
         copied = document.execCommand('copy');
       } catch {

@@ -179,6 +179,10 @@ export function runsKeptChecks(ctx) {
           get() { throw new DOMException('The operation is insecure.', 'SecurityError'); },
         });
       })],
+    ['switched off (localStorage null)', 'This browser does not let the page keep runs', ['script before the page'],
+      (tab) => tab.page.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, 'localStorage', { get: () => null });
+      })],
     ['full', 'The browser’s storage is full', [], null, () => {
       // Filled to the last kilobyte it takes.
       for (let size = 1 << 20, i = 0; size >= 512; ++i) {
