@@ -118,7 +118,8 @@ class RunsKept {
       if (runs.length === 0) this.#storage.removeItem(this.#key);
       else this.#storage.setItem(this.#key, JSON.stringify({ runs }));
     } catch (error) {
-      this.#say(error.name === 'QuotaExceededError' || error.code === 22 ? 'full' : 'blocked');
+      // QuotaExceededError; NS_ERROR_DOM_QUOTA_REACHED in older Firefox.
+      this.#say(/quota/i.test(error.name) ? 'full' : 'blocked');
     }
   }
 
