@@ -1,6 +1,6 @@
 // The page's start: the program, inlined as gzip-compressed base64, is
 // compiled once and run in the console; once it has ended the page says so
-// and offers to run it again, below the runs before.
+// and offers to run it again, below the runs before (kept in the browser).
 
 'use strict';
 
@@ -30,11 +30,12 @@ async function start() {
   const ending = document.getElementById('ending');
   const again = document.getElementById('again');
   measureCell(log);
+  const runs = new RunsKept(document.getElementById('earlier'), document.getElementById('runs-status'));
   const terminal = new Terminal(log, document.getElementById('keyboard'), {
     ending,
     hint: document.getElementById('hint'),
     note: document.getElementById('note'),
-    earlier: document.getElementById('earlier'),
+    runs,
     caption: document.getElementById('caption'),
   });
   tubeList(document.getElementById('tube'), terminal);
@@ -59,6 +60,7 @@ async function start() {
     }
     ending.hidden = false;
     terminal.ended(run);
+    runs.ended(terminal.record);
   };
   again.addEventListener('click', run);
   await run();

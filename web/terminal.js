@@ -50,7 +50,7 @@ class Terminal {
   #ending; // shown once the program has ended
   #hint; // where to tap, on a touch screen
   #note; // what the program could not read in this run
-  #earlier; // the runs before this one, each its log and its note
+  #runs; // the runs before this one (RunsKept)
   #caption; // what this run is for, shown above its log
   #touched = false; // the console has been tapped or typed at
   #handed = []; // the text handed over in this run, piece by piece; '' is the end
@@ -65,13 +65,13 @@ class Terminal {
   #enterHeld = false; // the Enter that ran the program again is still down
   #scrollPending = false;
 
-  constructor(log, keyboard, { ending, hint, note, earlier, caption }) {
+  constructor(log, keyboard, { ending, hint, note, runs, caption }) {
     this.#log = log;
     this.#keyboard = keyboard;
     this.#ending = ending;
     this.#hint = hint;
     this.#note = note;
-    this.#earlier = earlier;
+    this.#runs = runs;
     this.#caption = caption;
     this.#output = document.createTextNode('');
     this.#editing = document.createElement('span');
@@ -261,27 +261,15 @@ class Terminal {
     }
   }
 
-  // The run that ended stays on the page as it was: its caption, its text,
-  // as plain text, and its note.
+  // This run as it is: its text, as plain text, its note and what it was
+  // for (the caption).
+  get record() {
+    return { text: this.#output.data, note: this.#note.textContent, caption: this.caption ?? '' };
+  }
+
+  // The run that ended stays on the page as it was.
   #keep() {
-    const run = document.createElement('div');
-    run.className = 'run';
-    if (this.caption !== '') {
-      const caption = document.createElement('p');
-      caption.className = 'caption';
-      caption.textContent = this.caption;
-      run.append(caption);
-    }
-    const text = document.createElement('pre');
-    text.textContent = this.#output.data;
-    run.append(text);
-    if (this.#note.textContent !== '') {
-      const note = document.createElement('p');
-      note.className = 'note';
-      note.textContent = this.#note.textContent;
-      run.append(note);
-    }
-    this.#earlier.append(run);
+    this.#runs.keep(this.record);
   }
 
   #takeLine(capacity) {

@@ -26,6 +26,7 @@ import { benchChecks } from './checks-bench.mjs';
 import { keypadChecks } from './checks-keypad.mjs';
 import { fitChecks } from './checks-fit.mjs';
 import { noteChecks } from './checks-notes.mjs';
+import { runsKeptChecks, runsKeptHostedChecks } from './checks-runs-kept.mjs';
 import { copyPage } from './harness.mjs';
 import { timing } from './timing.mjs';
 import fs from 'node:fs';
@@ -129,8 +130,8 @@ if (suite === 'timing') {
   }
 } else {
   const suites = {
-    console: (c) => [...consoleChecks(c), ...benchChecks(c), ...keypadChecks(c), ...fitChecks(c), ...noteChecks(c)],
-    hosted: hostedChecks,
+    console: (c) => [...consoleChecks(c), ...benchChecks(c), ...keypadChecks(c), ...fitChecks(c), ...noteChecks(c), ...runsKeptChecks(c)],
+    hosted: (c) => [...hostedChecks(c), ...runsKeptHostedChecks(c)],
     layout: layoutChecks,
   };
   await run(suites[suite](ctx));

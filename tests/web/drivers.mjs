@@ -4,7 +4,7 @@
 // driven by puppeteer-core (harness.mjs launches them); WebKit is WebKitGTK's
 // MiniBrowser over WebDriver (webdriver.mjs, selenium-webdriver's client).
 //
-//   const browser = await openBrowser('chromium' | 'firefox' | 'webkit', { scheme });
+//   const browser = await openBrowser('chromium' | 'firefox' | 'webkit', { scheme, profile });
 //   const tab = await browser.newTab();
 //   await tab.goto(url); await tab.type('450'); await tab.press('Enter');
 //
@@ -13,7 +13,8 @@
 // (requests()). Keys are named as puppeteer names them: 'Enter', 'Escape',
 // 'ArrowDown', 'Backspace', a chord as 'Control+d'.
 //
-// What an engine cannot do is said in CANNOT, and nowhere else.
+// A tab leaves nothing in the page's storage for the next check. What an
+// engine cannot do is said in CANNOT, and nowhere else.
 
 import fs from 'node:fs';
 import { Key, Origin } from 'selenium-webdriver';
@@ -41,6 +42,8 @@ export const CANNOT = {
     'app manifest': 'only Chromium reports installability (CDP Page.getInstallabilityErrors)',
     'visual viewport': 'only Chromium scales the visual viewport (CDP Emulation.setPageScaleFactor)',
     commit: 'its driver types a text key by key, never as one committed word',
+    'browser restart': 'MiniBrowser in automation mode keeps a website\'s data in memory only, for one session',
+    'script before the page': 'WebDriver runs no script in a page before the page\'s own',
   },
 };
 
@@ -176,13 +179,25 @@ class PuppeteerTab {
     return this.#requests;
   }
 
-  close() {
+  async close() {
+    await Promise.race([this.#page.evaluate(clearStorage).catch(() => {}), delay(5000)]);
     return this.#page.close();
   }
 }
 
-async function openPuppeteer(engine, { scheme } = {}) {
-  const browser = await launch(engine, [], { colorScheme: scheme });
+// Run in the page: its origin's localStorage emptied, where it has one.
+function clearStorage() {
+  try {
+    localStorage.clear();
+  } catch {
+    // None to clear.
+  }
+}
+const delay = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
+
+// profile: the folder of a browser started before, to start it again.
+async function openPuppeteer(engine, { scheme, profile } = {}) {
+  const browser = await launch(engine, [], { colorScheme: scheme, profile });
   return {
     engine,
     version: await browser.version(),
@@ -313,6 +328,7 @@ class WebDriverTab {
   }
 
   async close() {
+    await this.eval(clearStorage).catch(() => {});
     await this.#session.manage().window().setRect(this.window);
   }
 }

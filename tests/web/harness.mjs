@@ -17,9 +17,10 @@ export const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'valthorniquemar-we
 process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
 
 // options.colorScheme: 'light' or 'dark' for every page of the browser
-// (Firefox's driver cannot emulate it page by page).
+// (Firefox's driver cannot emulate it page by page); options.profile: a
+// profile folder to use again (a browser started anew), or a fresh one.
 export async function launch(browserName, extraArgs = [], options = {}) {
-  const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
+  const profile = options.profile ?? fs.mkdtempSync(path.join(scratch, 'profile-'));
   if (browserName === 'firefox') {
     const override = { dark: 0, light: 1 }[options.colorScheme];
     return puppeteer.launch({

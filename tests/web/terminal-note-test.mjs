@@ -1,10 +1,12 @@
-// The note in the page's console and in the runs kept above it, with the
-// real program: the page's own scripts (input-note.js, terminal.js,
-// wasi-host.js) under node, on a stand-in for the few parts of the page they
-// touch. Each run is typed line by line with Enter, a key ends its pause,
-// and the next run begins as the page begins it. A run kept on the page
-// holds its text and, only when there was one, its note: an empty note
-// would still show as a note's box.
+// The note in the page's console and in the record of each run that the
+// console hands to the runs kept above it, with the real program: the
+// page's own scripts (input-note.js, terminal.js, wasi-host.js) under node,
+// on a stand-in for the few parts of the page they touch. Each run is typed
+// line by line with Enter, a key ends its pause, and the next run begins as
+// the page begins it. A run's record holds its text and its note, empty
+// when there was none: a note left over from an earlier run would show as
+// that run's note. (That a kept run shows no note's box for an empty note
+// is the browser check's, in checks-notes.mjs.)
 //
 //   terminal-note-test.mjs WEB_DIR PROGRAM.wasm
 
@@ -80,8 +82,12 @@ const log = new Element('pre', 'console');
 const keyboard = new Element('textarea', 'keyboard');
 terminalBox.append(log, keyboard);
 const note = new Element('p', 'note');
-const earlier = new Element('div', 'earlier');
-const terminal = new Terminal(log, keyboard, { ending: new Element('p', 'ending'), hint: new Element('p', 'hint'), note, earlier });
+// The runs kept, as the console hands them over.
+const kept = [];
+const runs = { keep: (record) => kept.push(record) };
+const terminal = new Terminal(log, keyboard, {
+  ending: new Element('p', 'ending'), hint: new Element('p', 'hint'), note, runs, caption: new Element('p', 'caption'),
+});
 const module = new WebAssembly.Module(fs.readFileSync(program));
 
 // Waits for the console's state, for a minute at most.
@@ -128,12 +134,11 @@ for (const [lines, expected] of RUNS) {
 }
 terminal.reset();
 assert.equal(note.textContent, '', 'the new run shows no note');
-const kept = earlier.children.map((element) => element.children.map((child) => [child.tagName, child.className]));
-const expectedKept = RUNS.map(([, expected]) => [['pre', ''], ...(expected === '' ? [] : [['p', 'note']])]);
-assert.deepEqual(kept, expectedKept, 'each run kept with its note, if it had one');
+assert.equal(kept.length, RUNS.length, 'each run kept once');
 for (const [i, [lines, expected]] of RUNS.entries()) {
-  const [text, keptNote] = earlier.children[i].children;
-  assert.ok(text.textContent.includes(`Type Plate Voltage (V): ${lines[0]}\n`), `run ${i + 1}'s text`);
-  if (expected !== '') assert.ok(keptNote.textContent.startsWith(expected), `run ${i + 1}'s note: ${keptNote.textContent}`);
+  const { text, note: keptNote, caption } = kept[i];
+  assert.ok(text.includes(`Type Plate Voltage (V): ${lines[0]}\n`), `run ${i + 1}'s text`);
+  assert.ok(expected === '' ? keptNote === '' : keptNote.startsWith(expected), `run ${i + 1}'s note: ${keptNote}`);
+  assert.equal(caption, '', `run ${i + 1} is named for nothing`);
 }
-console.log(`ok: ${RUNS.length} runs kept, ${expectedKept.filter((run) => run.length > 1).length} with a note`);
+console.log(`ok: ${RUNS.length} runs kept, ${kept.filter((run) => run.note !== '').length} with a note`);

@@ -1,0 +1,383 @@
+// The runs kept in the browser: across a reload and a browser started
+// again on its profile, removed one by one or all at once, the page whole
+// when the storage is blocked, full or damaged; copied as their exact text,
+// shared (or copied, without navigator.share), printed without the page's
+// controls; axe-core with runs on the page; screenshots light and dark.
+// Checks in the shape of checks.mjs's.
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { openBrowser } from './drivers.mjs';
+import { scratch } from './harness.mjs';
+import { SUB_PATH, serveFolders } from './static-host.mjs';
+import {
+  PHONE, axeViolations, consoleText, finish, frames, load, paste, typeKeys, waitForState,
+} from './checks.mjs';
+
+// The runs above the console, as the page shows them.
+const keptRuns = (tab) => tab.eval(() => [...document.querySelectorAll('#earlier .run')].map((run) => ({
+  text: run.querySelector('pre').textContent,
+  note: run.querySelector('.note')?.textContent ?? '',
+  time: run.querySelector('time').dateTime,
+  shown: run.querySelector('time').textContent,
+  label: run.querySelector('.run-head > span').textContent,
+})));
+const status = (tab) => tab.eval(() => document.getElementById('runs-status').textContent);
+const storedKeys = (tab) => tab.eval(() => Object.keys(localStorage).filter((key) => key.startsWith('valthorniquemar')));
+
+// One run: each line typed with Enter, the pause ended; its console text.
+async function runOnce(tab, lines) {
+  await typeKeys(tab, lines.map((text) => ({ text, end: 'enter' })));
+  await finish(tab);
+  return consoleText(tab);
+}
+
+// The page loaded and runs made, one after another, the last one ended in
+// the console; their texts.
+async function makeRuns(tab, url, runs) {
+  await load(tab, url);
+  const texts = [];
+  for (const [i, lines] of runs.entries()) {
+    if (i > 0) {
+      await tab.press('Enter');
+      await waitForState(tab, 'reading');
+    }
+    texts.push(await runOnce(tab, lines));
+  }
+  return texts;
+}
+const THREE = [['450', '25'], ['640V'], ['640', '81']];
+
+// Clicks the button labelled label in the i-th run above the console.
+const clickIn = (tab, i, label) => tab.eval((index, name) => {
+  const run = document.querySelectorAll('#earlier .run')[index];
+  [...run.querySelectorAll('button')].find((b) => b.textContent === name).click();
+}, i, label);
+
+// Run in the page: what the page writes with navigator.clipboard is kept in
+// window.copied; with fail, writeText refuses, as a browser may.
+function catchClipboard(fail = false) {
+  window.copied = [];
+  const writeText = (text) => {
+    if (fail) return Promise.reject(new DOMException('refused', 'NotAllowedError'));
+    window.copied.push(text);
+    return Promise.resolve();
+  };
+  Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+}
+
+export function runsKeptChecks(ctx) {
+  const { engine, url } = ctx;
+  const checks = [];
+  const check = (name, run, options = {}) => checks.push({ name, run, ...options });
+
+  check('runs kept: three runs, each with its time, stay across reloads, none twice', async (tab) => {
+    const started = Date.now();
+    const texts = await makeRuns(tab, url, THREE);
+    await tab.goto(url);
+    await load(tab, url);
+    const kept = await keptRuns(tab);
+    assert.deepEqual(kept.map((run) => run.text), texts, 'the three runs, the last one ended in the console');
+    assert.match(kept[1].note, /^“640V”/, 'the second run\'s note');
+    for (const { time, shown } of kept) {
+      const when = Date.parse(time);
+      assert.ok(when >= started - 1000 && when <= Date.now(), `the time the run ended: ${time}`);
+      const local = new Date(when).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+      assert.equal(shown, local, 'in the browser\'s own format');
+    }
+    // Another run, moved above the console by the next: kept once.
+    texts.push(await runOnce(tab, ['450 25']));
+    await tab.press('Enter');
+    await waitForState(tab, 'reading');
+    await tab.goto(url);
+    await load(tab, url);
+    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), texts, 'four runs');
+    assert.deepEqual(await storedKeys(tab), [`valthorniquemar:runs:${new URL(url).pathname}`], 'one key, the file\'s');
+  });
+
+  check('runs kept: removed one by one, then all, for good', async (tab) => {
+    const texts = await makeRuns(tab, url, THREE);
+    await tab.press('Enter');
+    await waitForState(tab, 'reading');
+    await clickIn(tab, 1, 'Remove');
+    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [texts[0], texts[2]], 'the second removed');
+    await tab.goto(url);
+    await load(tab, url);
+    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [texts[0], texts[2]], 'after a reload');
+    await tab.click('.runs-bar button:last-child');
+    assert.deepEqual(await keptRuns(tab), [], 'all removed');
+    assert.equal(await tab.eval(() => document.querySelector('.runs-bar').hidden), true, 'nothing to remove or print');
+    await tab.goto(url);
+    await load(tab, url);
+    assert.deepEqual(await keptRuns(tab), [], 'none after a reload');
+    assert.deepEqual(await storedKeys(tab), [], 'nothing stored');
+  });
+
+  check('runs kept: the newest 50 stored; a run of more than 10,000 characters stays on the page only', async (tab) => {
+    await makeRuns(tab, url, [['450', '25']]);
+    const [key] = await storedKeys(tab);
+    const seeded = Array.from({ length: 50 }, (_, i) => ({ time: Date.now() - 1e6 + i, text: `run ${i}\n`, note: '', caption: '' }));
+    await tab.eval((k, runs) => localStorage.setItem(k, JSON.stringify({ runs })), key, seeded);
+    await tab.goto(url);
+    await load(tab, url);
+    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), seeded.map((run) => run.text), 'the 50 stored');
+    await paste(tab, `${' '.repeat(10000)}450\n25\n`);
+    await finish(tab);
+    const long = await consoleText(tab);
+    await tab.press('Enter');
+    const last = await runOnce(tab, ['640', '81']);
+    const shown = await keptRuns(tab);
+    assert.deepEqual(shown.slice(-1).map((run) => run.text), [long], 'the long run on the page');
+    assert.match(shown.at(-1).label, /\(too long to keep after the page is closed\)$/);
+    await tab.goto(url);
+    await load(tab, url);
+    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [...seeded.slice(1).map((run) => run.text), last],
+      'the newest 50 but the long one');
+  });
+
+  check('runs kept: a stored run shows what it was for, its note and its time', async (tab) => {
+    await makeRuns(tab, url, [['450', '25']]);
+    const [key] = await storedKeys(tab);
+    const time = Date.UTC(2026, 11, 24, 18, 30);
+    const run = { time, text: 'a table\n', note: 'a note', caption: 'EL34, 25 W' };
+    await tab.eval((k, r) => localStorage.setItem(k, JSON.stringify({ runs: [r] })), key, run);
+    await tab.goto(url);
+    await load(tab, url);
+    const local = await tab.eval((t) => new Date(t).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' }), time);
+    assert.deepEqual(await keptRuns(tab), [{
+      text: 'a table\n', note: 'a note', time: '2026-12-24T18:30:00.000Z', shown: local, label: `EL34, 25 W · ${local}`,
+    }]);
+  });
+
+  check('runs kept: the browser closed and started again on its profile still shows them', async () => {
+    const profile = fs.mkdtempSync(path.join(scratch, 'kept-profile-'));
+    const session = async (body) => {
+      const browser = await openBrowser(engine, { profile });
+      try {
+        const tab = await browser.newTab();
+        await body(tab);
+        assert.deepEqual(await tab.problems(), [], 'no script or console errors, nothing refused');
+      } finally {
+        await browser.close();
+      }
+    };
+    let texts;
+    await session(async (tab) => { texts = await makeRuns(tab, url, [['450', '25'], ['640', '81']]); });
+    await session(async (tab) => {
+      await load(tab, url);
+      assert.deepEqual((await keptRuns(tab)).map((run) => run.text), texts);
+    });
+  }, { needs: ['browser restart'], browserless: true });
+
+  // Storage that fails, each way: what is on the page stays, the page says
+  // so once, and goes on working.
+  const FAILURES = [
+    ['blocked (localStorage throws)', 'This browser does not let the page keep runs', ['script before the page'],
+      (tab) => tab.page.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, 'localStorage', {
+          get() { throw new DOMException('The operation is insecure.', 'SecurityError'); },
+        });
+      })],
+    ['switched off (localStorage null)', 'This browser does not let the page keep runs', ['script before the page'],
+      (tab) => tab.page.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, 'localStorage', { get: () => null });
+      })],
+    ['full', 'The browser’s storage is full', [], null, () => {
+      // Filled to the last kilobyte it takes.
+      for (let size = 1 << 20, i = 0; size >= 512; ++i) {
+        try {
+          localStorage.setItem(`filler-${i}`, 'x'.repeat(size));
+        } catch {
+          size >>= 1;
+        }
+      }
+    }],
+    ['damaged (not JSON)', 'The runs kept earlier in this browser could not be read', [], null, null, '{"runs":[{'],
+    ['damaged (not runs)', 'The runs kept earlier in this browser could not be read', [], null, null,
+      '{"runs":[{"time":"today","text":5}]}'],
+  ];
+  for (const [name, said, needs, before, fill, damaged] of FAILURES) {
+    check(`runs kept: storage ${name}: the session's runs stay, said once, the page works`, async (tab) => {
+      if (before) await before(tab);
+      if (damaged) {
+        // A run stored, then its storage damaged.
+        await makeRuns(tab, url, [['450', '25']]);
+        const [key] = await storedKeys(tab);
+        await tab.eval((k, value) => localStorage.setItem(k, value), key, damaged);
+        await tab.goto(url);
+      }
+      await load(tab, url);
+      if (fill) await tab.eval(fill);
+      await tab.eval(() => {
+        window.said = 0;
+        new MutationObserver(() => { window.said += 1; })
+          .observe(document.getElementById('runs-status'), { childList: true, characterData: true, subtree: true });
+      });
+      if (damaged) assert.ok((await status(tab)).startsWith(said), `said: ${await status(tab)}`);
+      const texts = [];
+      for (const lines of THREE) {
+        texts.push(await runOnce(tab, lines));
+        await tab.waitFor('the line that says so on screen once the run has ended', () => {
+          const box = document.getElementById('runs-status').getBoundingClientRect();
+          return box.height > 0 && box.top >= 0 && box.bottom <= innerHeight;
+        });
+        await tab.press('Enter');
+        await waitForState(tab, 'reading');
+      }
+      await frames(tab);
+      assert.deepEqual((await keptRuns(tab)).map((run) => run.text), texts, 'the session\'s runs');
+      assert.ok((await status(tab)).startsWith(said), `said: ${await status(tab)}`);
+      assert.equal(await tab.eval(() => window.said), damaged || before ? 0 : 1, 'said once');
+      await tab.eval(catchClipboard);
+      await clickIn(tab, 2, 'Copy');
+      await tab.waitFor('the copy', () => window.copied.length === 1);
+      assert.equal(await tab.eval(() => window.copied[0]), texts[2], 'a run still copies');
+      if (damaged) {
+        // The damaged runs gone, the new ones kept again.
+        await tab.goto(url);
+        await load(tab, url);
+        assert.deepEqual((await keptRuns(tab)).map((run) => run.text), texts, 'kept again');
+      }
+    }, { needs });
+  }
+
+  check('runs kept: Copy puts a run\'s exact text on the clipboard, tabs and all; so does Share without navigator.share', async (tab) => {
+    const texts = await makeRuns(tab, url, THREE);
+    await tab.press('Enter');
+    await waitForState(tab, 'reading');
+    assert.ok(texts[0].includes('\t Current at 10% (mA): '), 'the table has its tabs');
+    await tab.eval(catchClipboard);
+    await clickIn(tab, 0, 'Copy');
+    await tab.waitFor('the copy', () => window.copied.length === 1);
+    assert.equal(await tab.eval(() => window.copied[0]), texts[0], 'the first run\'s text');
+    assert.equal(await tab.eval(() => document.querySelector('#earlier .run button').textContent), 'Copied');
+    await tab.eval(() => { delete Navigator.prototype.share; delete navigator.share; });
+    await clickIn(tab, 2, 'Share');
+    await tab.waitFor('the copy', () => window.copied.length === 2);
+    assert.equal(await tab.eval(() => window.copied[1]), texts[2], 'the third run\'s text, shared to the clipboard');
+    assert.equal(await tab.eval(() => document.querySelector('#earlier .run button').textContent), 'Copy',
+      'only the last button copied says so');
+  });
+
+  check('runs kept: where the clipboard refuses, Copy copies the run\'s text as a selection', async (tab) => {
+    const [text] = await makeRuns(tab, url, [['450', '25']]);
+    await tab.press('Enter');
+    await waitForState(tab, 'reading');
+    await tab.eval(catchClipboard, true);
+    await tab.eval(() => {
+      window.selected = null;
+      document.addEventListener('copy', (event) => {
+        const field = event.target;
+        window.selected = field.value.slice(field.selectionStart, field.selectionEnd);
+      });
+    });
+    await tab.click('#earlier .run button');
+    await tab.waitFor('the copy', () => window.selected !== null);
+    assert.equal(await tab.eval(() => window.selected), text);
+  });
+
+  check('runs kept: Share hands the run to navigator.share where the browser has it', async (tab) => {
+    const [text] = await makeRuns(tab, url, [['450', '25']]);
+    await tab.press('Enter');
+    await waitForState(tab, 'reading');
+    await tab.eval(catchClipboard);
+    await tab.eval(() => {
+      window.shared = [];
+      navigator.share = (data) => { window.shared.push(data); return Promise.resolve(); };
+    });
+    await clickIn(tab, 0, 'Share');
+    await tab.waitFor('the share', () => window.shared.length === 1);
+    assert.deepEqual(await tab.eval(() => [window.shared[0].text, window.shared[0].title, window.copied.length]),
+      [text, 'VALTHORNIQUEMAR', 0]);
+  });
+
+  // On paper: black on white, the runs and the ended run in the console, no
+  // control; a console waiting at its prompt not at all. Chromium prints by
+  // its emulated print media; elsewhere the style sheet's print rules are
+  // made to apply to the screen.
+  const printMedia = async (tab) => {
+    if (engine === 'chromium') {
+      await tab.page.emulateMediaType('print');
+      return;
+    }
+    await tab.eval(() => {
+      for (const rule of document.styleSheets[0].cssRules) {
+        if (rule.media?.mediaText === 'print') rule.media.mediaText = 'all';
+      }
+    });
+  };
+  const onPaper = (tab) => tab.eval(() => {
+    const seen = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+    const controls = [...document.querySelectorAll('button, textarea, select, input, #hint, #ending, .runs-bar, #runs-status')];
+    const style = getComputedStyle(document.body);
+    return {
+      controls: controls.filter(seen).map((e) => e.id || e.className || e.textContent),
+      runs: [...document.querySelectorAll('#earlier .run > pre')].filter(seen).length,
+      console: seen(document.getElementById('console')),
+      colours: [style.color, style.backgroundColor, getComputedStyle(document.querySelector('.run time')).color],
+    };
+  });
+  for (const scheme of ['light', 'dark']) {
+    check(`runs kept, ${scheme}: printed black on white, without the page's controls`, async (tab) => {
+      await makeRuns(tab, url, THREE);
+      await printMedia(tab);
+      await frames(tab);
+      const black = ['rgb(0, 0, 0)', 'rgb(255, 255, 255)', 'rgb(0, 0, 0)'];
+      assert.deepEqual(await onPaper(tab), { controls: [], runs: 2, console: true, colours: black },
+        'two runs above, the third ended in the console');
+      await tab.eval(() => { document.getElementById('again').click(); });
+      await waitForState(tab, 'reading');
+      await frames(tab);
+      assert.deepEqual(await onPaper(tab), { controls: [], runs: 3, console: false, colours: black },
+        'three runs above, the console at its prompt left out');
+    }, { scheme });
+  }
+
+  // axe-core and the buttons' size with runs kept on the page; the page as
+  // it looks with three runs, light and dark, on a phone and on the desk.
+  for (const scheme of ['light', 'dark']) {
+    for (const [where, size, needs] of [['desk 1280x800', { width: 1280, height: 800 }, []], ['phone 360x640', PHONE, ['phone']]]) {
+      check(`runs kept, ${where}, ${scheme}: axe-core finds no violations, each button a finger's size`, async (tab) => {
+        await tab.viewport(size);
+        await makeRuns(tab, url, THREE);
+        await tab.goto(url);
+        await load(tab, url);
+        await frames(tab);
+        assert.equal((await keptRuns(tab)).length, 3, 'three runs kept');
+        assert.deepEqual(await axeViolations(tab), [], 'with three runs kept');
+        const small = await tab.eval(() => [...document.querySelectorAll('#earlier button, .runs-bar button')]
+          .map((b) => b.getBoundingClientRect()).filter((r) => r.width < 44 || r.height < 44).length);
+        assert.equal(small, 0, 'buttons smaller than 44x44 CSS px');
+        const sideways = await tab.eval(() => [document.documentElement.scrollWidth, innerWidth]);
+        assert.ok(sideways[0] <= sideways[1], `no sideways scrolling (${sideways.join(' > ')})`);
+        await tab.eval(() => { scrollTo(0, 0); });
+        await frames(tab);
+        await tab.screenshot(path.join(ctx.outputDir, `runs-kept-${engine}-${size.width}-${scheme}.png`));
+      }, { needs, scheme });
+    }
+  }
+  return checks;
+}
+
+// The hosted page: two copies on one host keep their runs apart.
+export function runsKeptHostedChecks(ctx) {
+  const { hosted } = ctx;
+  return [{
+    name: 'runs kept: two copies of the hosted page on one host keep their runs apart',
+    allow: ['http://127.0.0.1:'],
+    async run(tab) {
+      const other = '/tools/other/';
+      const host = await serveFolders({ [SUB_PATH]: hosted, [other]: hosted });
+      try {
+        const [text] = await makeRuns(tab, host.origin + SUB_PATH, [['450', '25']]);
+        await load(tab, host.origin + other);
+        assert.deepEqual(await keptRuns(tab), [], 'none in the other copy');
+        await load(tab, `${host.origin}${SUB_PATH}index.html`);
+        assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [text], 'the run in its own copy');
+      } finally {
+        await host.stop();
+      }
+    },
+  }];
+}

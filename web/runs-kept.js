@@ -1,0 +1,252 @@
+// The runs kept: each run that has ended stays on the page above the next
+// one, with the time it ended (in the browser's own format), and is kept in
+// this browser's localStorage (nothing is sent anywhere), so that a reload,
+// or the browser or the installed app started again, shows it once more.
+// Each can be copied as its exact text, shared (or copied, where the
+// browser cannot share), or removed; all can be removed or printed at once.
+//
+// Stored, under a key named after the page (the file, or the hosted page's
+// folder, so that two copies on one host keep apart), are the newest 50
+// runs of at most 10,000 characters each (a run is some 700); a longer run
+// (a paste) stays on the page while it is open only. Storage that is
+// blocked, full or unreadable costs nothing of what is on the page: a line
+// says so, once each.
+
+'use strict';
+
+// Every text this part of the page shows.
+const RUNS_TEXT = {
+  copy: 'Copy',
+  copied: 'Copied',
+  share: 'Share',
+  remove: 'Remove',
+  print: 'Print the runs',
+  removeAll: 'Remove all runs',
+  title: 'VALTHORNIQUEMAR',
+  notCopied: 'The browser did not let the page copy: select the run’s text and copy it.',
+  tooLong: 'too long to keep after the page is closed',
+  blocked: 'This browser does not let the page keep runs (a private window, perhaps): they stay only while the page is open.',
+  full: 'The browser’s storage is full: new runs stay only while the page is open.',
+  damaged: 'The runs kept earlier in this browser could not be read; from now on runs are kept again.',
+};
+
+class RunsKept {
+  static #MOST = 50;
+  static #LONGEST = 10000;
+
+  #earlier; // the runs on the page, oldest first
+  #bar; // printing and removing them all
+  #status; // what went wrong with the storage, or with copying
+  #key;
+  #storage = null;
+  #runs = []; // { time, text, note, caption, element }, as on the page
+  #ended = null; // the run in the console, ended and stored, not yet above it
+  #said = new Set();
+  #copiedButton = null;
+  #count = 0;
+
+  constructor(earlier, status) {
+    this.#earlier = earlier;
+    this.#status = status;
+    const folder = location.protocol === 'file:' ? location.pathname : new URL('.', location.href).pathname;
+    this.#key = `valthorniquemar:runs:${folder}`;
+    this.#bar = document.createElement('p');
+    this.#bar.className = 'runs-bar';
+    this.#bar.append(this.#button(RUNS_TEXT.print, () => window.print()),
+      this.#button(RUNS_TEXT.removeAll, () => this.#removeAll()));
+    earlier.before(this.#bar);
+    for (const run of this.#load()) this.#show(run);
+    this.#update();
+  }
+
+  // The run in the console has ended: stored now, shown above at keep().
+  ended(record) {
+    this.#ended = { ...record, time: Date.now() };
+    this.#runs.push(this.#ended);
+    this.#store();
+    this.#showStatus();
+  }
+
+  // The run in the console makes way for the next: it stays above it.
+  keep(record) {
+    let run = this.#ended;
+    this.#ended = null;
+    if (run?.text === record.text) {
+      Object.assign(run, record);
+    } else {
+      this.#runs = this.#runs.filter((other) => other !== run);
+      run = { ...record, time: Date.now() };
+      this.#runs.push(run);
+    }
+    this.#show(run);
+    this.#store();
+    this.#update();
+  }
+
+  // The runs stored, as far as they can be read.
+  #load() {
+    let text;
+    try {
+      this.#storage = window.localStorage; // null where it is switched off
+      text = this.#storage?.getItem(this.#key);
+    } catch {
+      this.#storage = null;
+    }
+    if (!this.#storage) {
+      this.#say('blocked');
+      return [];
+    }
+    if (text == null) return [];
+    let runs;
+    try {
+      runs = JSON.parse(text).runs;
+    } catch {
+      runs = null;
+    }
+    const strings = (run) => ['text', 'note', 'caption'].every((name) => typeof run?.[name] === 'string');
+    const good = Array.isArray(runs) ? runs.filter((run) => strings(run) && Number.isFinite(run.time)) : [];
+    if (!Array.isArray(runs) || good.length < runs.length) this.#say('damaged');
+    this.#runs = good.map(({ time, text, note, caption }) => ({ time, text, note, caption }));
+    return this.#runs;
+  }
+
+  #store() {
+    if (!this.#storage) return;
+    const runs = this.#runs.filter((run) => run.text.length <= RunsKept.#LONGEST)
+      .slice(-RunsKept.#MOST).map(({ time, text, note, caption }) => ({ time, text, note, caption }));
+    try {
+      if (runs.length === 0) this.#storage.removeItem(this.#key);
+      else this.#storage.setItem(this.#key, JSON.stringify({ runs }));
+    } catch (error) {
+      // QuotaExceededError; NS_ERROR_DOM_QUOTA_REACHED in older Firefox.
+      this.#say(/quota/i.test(error.name) ? 'full' : 'blocked');
+    }
+  }
+
+  #say(what) {
+    if (what !== 'notCopied' && this.#said.has(what)) return;
+    this.#said.add(what);
+    this.#status.textContent = RUNS_TEXT[what];
+    if (what === 'notCopied') this.#showStatus();
+  }
+
+  // What was said comes into view (below the line that ends a run).
+  #showStatus() {
+    if (this.#status.textContent !== '') this.#status.scrollIntoView({ block: 'nearest' });
+  }
+
+  #button(label, action) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = label;
+    button.addEventListener('click', action);
+    return button;
+  }
+
+  // A run above the console: what it was for (the caption) and when it
+  // ended, its buttons, its text and its note.
+  #show(run) {
+    const element = document.createElement('div');
+    element.className = 'run';
+    const head = document.createElement('p');
+    head.className = 'run-head';
+    const label = document.createElement('span');
+    label.id = `run-${++this.#count}`;
+    if (run.caption) {
+      label.append(Object.assign(document.createElement('strong'), { className: 'caption', textContent: run.caption }), ' · ');
+    }
+    const time = document.createElement('time');
+    time.dateTime = new Date(run.time).toISOString();
+    time.textContent = new Date(run.time).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+    label.append(time);
+    if (run.text.length > RunsKept.#LONGEST) label.append(` (${RUNS_TEXT.tooLong})`);
+    const buttons = [
+      this.#button(RUNS_TEXT.copy, (event) => this.#copy(run.text, event.currentTarget)),
+      this.#button(RUNS_TEXT.share, (event) => this.#share(run, event.currentTarget)),
+      this.#button(RUNS_TEXT.remove, () => this.#remove(run)),
+    ];
+    const tools = document.createElement('span');
+    tools.className = 'run-tools';
+    for (const button of buttons) button.setAttribute('aria-describedby', label.id);
+    tools.append(...buttons);
+    head.append(label, tools);
+    const text = document.createElement('pre');
+    text.textContent = run.text;
+    element.append(head, text);
+    if (run.note) {
+      const note = document.createElement('p');
+      note.className = 'note';
+      note.textContent = run.note;
+      element.append(note);
+    }
+    run.element = element;
+    this.#earlier.append(element);
+  }
+
+  #update() {
+    this.#bar.hidden = this.#earlier.children.length === 0;
+  }
+
+  #remove(run) {
+    run.element.remove();
+    this.#runs = this.#runs.filter((other) => other !== run);
+    this.#store();
+    this.#update();
+  }
+
+  #removeAll() {
+    this.#earlier.replaceChildren();
+    this.#runs = [];
+    this.#ended = null;
+    this.#store();
+    this.#update();
+  }
+
+  // The run's exact text on the clipboard; where the browser refuses, the
+  // text selected in a field of its own and copied as a user would.
+  async #copy(text, button) {
+    let copied = false;
+    try {
+      await navigator.clipboard.writeText(text);
+      copied = true;
+    } catch {
+      const field = document.createElement('textarea');
+      field.value = text;
+      field.setAttribute('readonly', '');
+      field.className = 'copying';
+      document.body.append(field);
+      field.select();
+      field.setSelectionRange(0, text.length);
+      try {
+        copied = document.execCommand('copy');
+      } catch {
+        // Not copied.
+      }
+      field.remove();
+      button.focus();
+    }
+    if (!copied) {
+      this.#say('notCopied');
+      return;
+    }
+    // The button says so until another run is copied.
+    if (this.#copiedButton) this.#copiedButton.textContent = this.#copiedButton.dataset.label;
+    button.dataset.label ??= button.textContent;
+    button.textContent = RUNS_TEXT.copied;
+    this.#copiedButton = button;
+  }
+
+  // To another app, where the browser shares; else on the clipboard.
+  async #share(run, button) {
+    if (!navigator.share) {
+      await this.#copy(run.text, button);
+      return;
+    }
+    const title = [RUNS_TEXT.title, run.caption].filter(Boolean).join(': ');
+    try {
+      await navigator.share({ title, text: run.text });
+    } catch (error) {
+      if (error.name !== 'AbortError') await this.#copy(run.text, button);
+    }
+  }
+}
