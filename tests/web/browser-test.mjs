@@ -22,6 +22,7 @@ import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { ENGINES, cannot, openBrowser } from './drivers.mjs';
 import { consoleChecks, hostedChecks, layoutChecks } from './checks.mjs';
+import { realServerChecks } from './checks-real-server.mjs';
 import { copyPage } from './harness.mjs';
 import { timing } from './timing.mjs';
 import fs from 'node:fs';
@@ -124,5 +125,5 @@ if (suite === 'timing') {
     await browser.close();
   }
 } else {
-  await run({ console: consoleChecks, hosted: hostedChecks, layout: layoutChecks }[suite](ctx));
+  await run({ console: consoleChecks, hosted: (c) => [...hostedChecks(c), ...realServerChecks(c)], layout: layoutChecks }[suite](ctx));
 }
