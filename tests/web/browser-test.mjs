@@ -23,6 +23,7 @@ import { parseArgs } from 'node:util';
 import { ENGINES, cannot, openBrowser } from './drivers.mjs';
 import { consoleChecks, hostedChecks, layoutChecks } from './checks.mjs';
 import { realServerChecks } from './checks-real-server.mjs';
+import { consoleRoomChecks } from './checks-console-room.mjs';
 import { copyPage } from './harness.mjs';
 import { timing } from './timing.mjs';
 import fs from 'node:fs';
@@ -125,5 +126,5 @@ if (suite === 'timing') {
     await browser.close();
   }
 } else {
-  await run({ console: consoleChecks, hosted: (c) => [...hostedChecks(c), ...realServerChecks(c)], layout: layoutChecks }[suite](ctx));
+  await run({ console: consoleChecks, hosted: (c) => [...hostedChecks(c), ...realServerChecks(c)], layout: (c) => [...layoutChecks(c), ...consoleRoomChecks(c)] }[suite](ctx));
 }
