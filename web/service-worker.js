@@ -39,7 +39,11 @@ self.addEventListener('activate', (event) => {
 // answer, whatever it is, takes the old copy's place there), then has the
 // browser look again: its 304 now stands for the script as it is on the
 // server, which the browser compares byte by byte, and installs if it
-// differs. Offline both fail, and the cached page is served as ever.
+// differs. (A check of the browser's own already under way may still have
+// met the old copy; the next visit's check meets the new one.) It costs one
+// request of this script per visit. Offline both fail, and the cached page
+// is served as ever. A script address per build (service-worker.js?build=)
+// would not do: the old page, from the old cache, registers the old one.
 function lookForNextRelease() {
   return fetch(self.location.href, { cache: 'reload' })
     .then(() => self.registration.update())

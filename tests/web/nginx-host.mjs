@@ -76,6 +76,7 @@ async function answering(url, child, log) {
 }
 
 export async function serveWithNginx(folder) {
+  if (!fs.existsSync(NGINX)) throw new Error(`no ${NGINX}: Debian's nginx-light, which ./run-tests installs`);
   const home = fs.mkdtempSync(path.join(scratch, 'nginx-'));
   const site = path.join(home, 'site');
   fs.symlinkSync(folder, site);
