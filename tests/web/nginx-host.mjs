@@ -101,8 +101,10 @@ export async function serveWithNginx(folder) {
       await ended;
     }
   };
+  // A test that ends on its own still takes nginx along (its master ends
+  // its worker on SIGTERM).
   process.on('exit', () => {
-    if (child.exitCode === null && child.signalCode === null) process.kill(child.pid, 'SIGKILL');
+    if (child.exitCode === null && child.signalCode === null) process.kill(child.pid, 'SIGTERM');
   });
   const origin = `http://127.0.0.1:${port}`;
   try {
