@@ -6,8 +6,10 @@
 'use strict';
 
 if (window.isSecureContext && location.protocol !== 'file:' && 'serviceWorker' in navigator) {
-  // The worker itself is always asked of the server, so that the next
-  // release is seen on the next visit whatever the host's caching headers.
+  // The browser's check for the next release asks the server for the
+  // worker on every visit, whatever the host's caching headers; the worker
+  // makes sure that check sees the script as it is on the server, also
+  // where the host cannot tell two releases apart (service-worker.js).
   navigator.serviceWorker.register('service-worker.js', { updateViaCache: 'none' }).catch(() => {
     // Without the worker the page still works, only not offline.
   });

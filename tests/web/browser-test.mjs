@@ -27,6 +27,8 @@ import { keypadChecks } from './checks-keypad.mjs';
 import { fitChecks } from './checks-fit.mjs';
 import { noteChecks } from './checks-notes.mjs';
 import { runsKeptChecks, runsKeptHostedChecks } from './checks-runs-kept.mjs';
+import { realServerChecks } from './checks-real-server.mjs';
+import { consoleRoomChecks } from './checks-console-room.mjs';
 import { copyPage } from './harness.mjs';
 import { timing } from './timing.mjs';
 import fs from 'node:fs';
@@ -131,8 +133,8 @@ if (suite === 'timing') {
 } else {
   const suites = {
     console: (c) => [...consoleChecks(c), ...benchChecks(c), ...keypadChecks(c), ...fitChecks(c), ...noteChecks(c), ...runsKeptChecks(c)],
-    hosted: (c) => [...hostedChecks(c), ...runsKeptHostedChecks(c)],
-    layout: layoutChecks,
+    hosted: (c) => [...hostedChecks(c), ...runsKeptHostedChecks(c), ...realServerChecks(c)],
+    layout: (c) => [...layoutChecks(c), ...consoleRoomChecks(c)],
   };
   await run(suites[suite](ctx));
 }

@@ -1,10 +1,15 @@
 // The hosted page by Lighthouse (mobile: a phone's screen, slow 4G and a
 // 4x slower processor, simulated), served with gzip from a sub-path of the
-// test's own server (static-host.mjs), in Debian's chromium: accessibility
-// 100, best practices 100, every search-engine audit passed but robots.txt
-// (a file of the host's, not of the page's), and the page's bytes on the wire
-// within PAGE_BYTES. The performance score and the first contentful paint
-// move with the machine's load, so they are printed as figures, not judged.
+// test's own server (static-host.mjs), in Debian's chromium: performance,
+// accessibility and best practices 100, no layout shift at all (cumulative
+// layout shift 0), every search-engine audit passed but robots.txt, and the
+// page's bytes on the wire within PAGE_BYTES. Lighthouse fails robots.txt
+// because it asks for the file from within the page, whose own policy
+// (default-src 'none', so no connect-src) refuses the request before it
+// leaves the browser: the test asserts that this is why. A crawler fetches
+// robots.txt on its own, outside any page, and is not affected. The
+// performance score and the first contentful paint move with the machine's
+// load: on a busy machine, run this test alone before judging a failure.
 // Nothing is asked of any host but the test's own server: chromium resolves
 // no name, and every request Lighthouse saw went there.
 //
@@ -24,8 +29,9 @@ const [hostedDir, outDir] = process.argv.slice(2);
 
 // Everything the page transfers when it loads, compressed as served.
 const PAGE_BYTES = 150000;
-// The search-engine audit that is about the host, not the page.
-const HOST_AUDITS = new Set(['robots-txt']);
+// The search-engine audit that the page's own policy keeps Lighthouse from
+// making.
+const REFUSED_AUDITS = new Set(['robots-txt']);
 
 const { url, requests: served, stop } = await serveFolder(hostedDir, SUB_PATH);
 // No name resolves: whatever the browser might ask of the Internet fails
@@ -41,7 +47,7 @@ try {
   await browser.close();
   await stop();
 }
-const { lhr } = result;
+const { lhr, artifacts } = result;
 fs.writeFileSync(path.join(outDir, 'lighthouse.json'), result.report);
 if (lhr.runtimeError) assert.fail(`Lighthouse: ${lhr.runtimeError.code} ${lhr.runtimeError.message}`);
 
@@ -51,8 +57,9 @@ const bytes = audit('total-byte-weight').numericValue;
 const requests = audit('network-requests').details.items;
 const figures = [
   `Lighthouse ${lhr.lighthouseVersion}, ${lhr.configSettings.formFactor}, ${url}`,
-  `performance ${score('performance')} (goal 100)`,
+  `performance ${score('performance')}`,
   `first contentful paint ${(audit('first-contentful-paint').numericValue / 1000).toFixed(2)} s (goal at most 1.0 s)`,
+  `cumulative layout shift ${audit('cumulative-layout-shift').numericValue}`,
   `accessibility ${score('accessibility')}`,
   `best practices ${score('best-practices')}`,
   `SEO ${score('seo')}`,
@@ -79,9 +86,17 @@ const expect = (name, body) => {
     outcomes.push(`FAILED ${name}: ${error.message}`);
   }
 };
+expect('performance 100', () => assert.equal(score('performance'), 100,
+  `${failed('performance').join(', ')} (a busy machine slows the page: run this test alone)`));
+expect('no layout shift (cumulative layout shift 0)',
+  () => assert.equal(audit('cumulative-layout-shift').numericValue, 0));
 expect('accessibility 100', () => assert.deepEqual(failed('accessibility'), []));
 expect('best practices 100', () => assert.deepEqual(failed('best-practices'), []));
-expect('every search-engine audit but robots.txt', () => assert.deepEqual(failed('seo', HOST_AUDITS), []));
+expect('every search-engine audit but robots.txt', () => assert.deepEqual(failed('seo', REFUSED_AUDITS), []));
+expect('robots.txt: Lighthouse\'s request refused by the page\'s policy, never sent to the server', () => {
+  assert.match(artifacts.RobotsTxt.errorMessage ?? '', /CSP violation/);
+  assert.ok(!served.includes('/robots.txt'), 'the server was not asked for /robots.txt');
+});
 expect(`at most ${PAGE_BYTES} bytes transferred`, () => assert.ok(bytes <= PAGE_BYTES, `${bytes} bytes`));
 expect('nothing asked of any host but the test\'s server', () => {
   const origin = new URL(url).origin;
