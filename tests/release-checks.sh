@@ -7,8 +7,8 @@
 # under Wine, the amd64 .deb as apt would install it on this machine
 # (simulated) and installed with dpkg into a throwaway root, then removed
 # from it, the arm64 .deb's program under qemu; both .debs pass lintian
-# --pedantic, and the source tarball, without git, passes its format check
-# and the native suite by its own test command. A third run, with other banner lines and another maintainer,
+# --pedantic, and the source tarball, without git, passes ./run-tests format
+# native. A third run, with other banner lines and another maintainer,
 # must show them in every program and package. README.md, the manual page
 # and each download's users' guide must show the session as the program
 # prints it.
