@@ -7,8 +7,8 @@
 # under Wine, the amd64 .deb as apt would install it on this machine
 # (simulated) and installed with dpkg into a throwaway root, then removed
 # from it, the arm64 .deb's program under qemu; both .debs pass lintian
-# --pedantic, and the source tarball, without git, builds and passes the
-# native suite. A third run, with other banner lines and another maintainer,
+# --pedantic, and the source tarball, without git, passes ./run-tests format
+# native. A third run, with other banner lines and another maintainer,
 # must show them in every program and package. A signed release, with
 # throwaway keys (tests/release-signing.sh), must verify and be the first
 # run's release but for its signatures. Before any of it, make-release's
@@ -461,14 +461,18 @@ echo "every program shows: $other_credit, $other_web, $other_email; the .debs' m
 
 tests/release-signing.sh "$dist"
 
-echo "== the source tarball, without git, builds and passes the native suite"
+echo "== the source tarball, without git, passes ./run-tests format native"
 mkdir "$work/source-check"
 tar -xzf "$dist/$name.tar.gz" -C "$work/source-check"
 [[ $(ls "$work/source-check") == "$name" ]] || fail "the source tarball has more than one top folder"
 [[ ! -e $work/source-check/$name/.git ]] || fail "the source tarball holds .git"
-(cd "$work/source-check/$name" && GIT_CEILING_DIRECTORIES=$work cmake --workflow --preset native >"$work/source-log" 2>&1) ||
-  { tail -n 40 "$work/source-log"; fail "the source tarball does not build or pass its suite"; }
-tail -n 3 "$work/source-log"
+# As a packager runs it: its own test command, the C++ files found without
+# git; CI=true, so that a suite it skipped fails.
+(cd "$work/source-check/$name" && GIT_CEILING_DIRECTORIES=$work CI=true ./run-tests format native \
+  >"$work/source-log" 2>&1) ||
+  { tail -n 60 "$work/source-log"; fail "the source tarball does not pass ./run-tests format native"; }
+cat "$work/source-check/$name/build/logs/format.log"
+tail -n 7 "$work/source-log"
 
 system_package > "$work/system-package-after"
 diff "$work/system-package-before" "$work/system-package-after" ||

@@ -22,13 +22,6 @@ import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { ENGINES, cannot, openBrowser } from './drivers.mjs';
 import { consoleChecks, hostedChecks, layoutChecks } from './checks.mjs';
-import { benchChecks } from './checks-bench.mjs';
-import { keypadChecks } from './checks-keypad.mjs';
-import { fitChecks } from './checks-fit.mjs';
-import { noteChecks } from './checks-notes.mjs';
-import { runsKeptChecks, runsKeptHostedChecks } from './checks-runs-kept.mjs';
-import { realServerChecks } from './checks-real-server.mjs';
-import { consoleRoomChecks } from './checks-console-room.mjs';
 import { copyPage } from './harness.mjs';
 import { timing } from './timing.mjs';
 import fs from 'node:fs';
@@ -131,10 +124,5 @@ if (suite === 'timing') {
     await browser.close();
   }
 } else {
-  const suites = {
-    console: (c) => [...consoleChecks(c), ...benchChecks(c), ...keypadChecks(c), ...fitChecks(c), ...noteChecks(c), ...runsKeptChecks(c)],
-    hosted: (c) => [...hostedChecks(c), ...runsKeptHostedChecks(c), ...realServerChecks(c)],
-    layout: (c) => [...layoutChecks(c), ...consoleRoomChecks(c)],
-  };
-  await run(suites[suite](ctx));
+  await run({ console: consoleChecks, hosted: hostedChecks, layout: layoutChecks }[suite](ctx));
 }

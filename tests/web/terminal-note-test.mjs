@@ -6,7 +6,7 @@
 // the page begins it. A run's record holds its text and its note, empty
 // when there was none: a note left over from an earlier run would show as
 // that run's note. (That a kept run shows no note's box for an empty note
-// is the browser check's, in checks-notes.mjs.)
+// is the browser check's, in notes-kept-checks.mjs.)
 //
 //   terminal-note-test.mjs WEB_DIR PROGRAM.wasm
 

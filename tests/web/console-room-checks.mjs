@@ -7,7 +7,7 @@
 // once typed at, moves nothing either.
 
 import assert from 'node:assert/strict';
-import { load, typeKeys, waitForState } from './checks.mjs';
+import { load, typeKeys, waitForState } from './page-actions.mjs';
 
 // The console's height, the room it keeps, the top of what follows it in
 // the page, whether the hint shows, and whether the screen is a touch screen.

@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import {
   PHONE, axeViolations, consoleText, finish, frames, load, programOutput, state, typeKeys,
   waitForState, waitForText,
-} from './checks.mjs';
+} from './page-actions.mjs';
 import { DISSIPATION_PROMPT, VOLTAGE_PROMPT } from './typed-session.mjs';
 
 // The list of output tubes the page is built from.

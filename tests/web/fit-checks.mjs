@@ -12,7 +12,7 @@
 // Every wait is for a condition, with a generous limit.
 
 import assert from 'node:assert/strict';
-import { PHONE, finish, frames, load, typeKeys, waitForState } from './checks.mjs';
+import { PHONE, finish, frames, load, typeKeys, waitForState } from './page-actions.mjs';
 import { DISSIPATION_PROMPT, VOLTAGE_PROMPT, typedSession } from './typed-session.mjs';
 
 // Run in the page: each text line of the console, its width in columns

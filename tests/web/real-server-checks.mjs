@@ -12,7 +12,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { consoleText, finish, load, typeKeys } from './checks.mjs';
+import { consoleText, finish, load, typeKeys } from './page-actions.mjs';
 import { WAIT, scratch } from './harness.mjs';
 import { serveWithNginx } from './nginx-host.mjs';
 import { SUB_PATH, serveFolder } from './static-host.mjs';

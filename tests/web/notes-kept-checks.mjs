@@ -4,9 +4,9 @@
 // ctx: as for consoleChecks (checks.mjs).
 
 import assert from 'node:assert/strict';
-import { finish, frames, load, waitForState } from './checks.mjs';
+import { finish, frames, load, waitForState } from './page-actions.mjs';
 
-export function noteChecks(ctx) {
+export function notesKeptChecks(ctx) {
   const { url } = ctx;
   const checks = [];
   const check = (name, run, options = {}) => checks.push({ name, run, ...options });

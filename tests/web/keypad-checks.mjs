@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import {
   PHONE, consoleText, finish, frames, load, state, typeKeys, waitForState, waitForText,
-} from './checks.mjs';
+} from './page-actions.mjs';
 import { DISSIPATION_PROMPT, PAUSE_PROMPT, VOLTAGE_PROMPT, typedSession } from './typed-session.mjs';
 
 // The keys a phone user needs for the program's numbers, as the keypad's

@@ -13,7 +13,7 @@ import { scratch } from './harness.mjs';
 import { SUB_PATH, serveFolders } from './static-host.mjs';
 import {
   PHONE, axeViolations, consoleText, finish, frames, load, paste, typeKeys, waitForState,
-} from './checks.mjs';
+} from './page-actions.mjs';
 
 // The runs above the console, as the page shows them.
 const keptRuns = (tab) => tab.eval(() => [...document.querySelectorAll('#earlier .run')].map((run) => ({
@@ -67,7 +67,7 @@ function catchClipboard(fail = false) {
   Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
 }
 
-export function runsKeptChecks(ctx) {
+export function storedRunsChecks(ctx) {
   const { engine, url } = ctx;
   const checks = [];
   const check = (name, run, options = {}) => checks.push({ name, run, ...options });
@@ -361,7 +361,7 @@ export function runsKeptChecks(ctx) {
 }
 
 // The hosted page: two copies on one host keep their runs apart.
-export function runsKeptHostedChecks(ctx) {
+export function storedRunsHostedChecks(ctx) {
   const { hosted } = ctx;
   return [{
     name: 'runs kept: two copies of the hosted page on one host keep their runs apart',
