@@ -1,4 +1,7 @@
-# Writes PAGE from TEMPLATE with STYLE, the SCRIPTS joined into one,
+# Writes PAGE from TEMPLATE with STYLE, the page's texts from MESSAGES (the
+# bundle of messages.cmake: English in the HTML itself, every language
+# gzip-compressed in base64 for the script, a choice of each by its own
+# name), the SCRIPTS joined into one,
 # PROGRAM gzip-compressed (by ZOPFLI) in base64, and the LICENSE in a comment; the
 # Content-Security-Policy names the style and the script by their SHA-256.
 # With HOSTED on, the page is the one a web server hands out: it links its
@@ -44,7 +47,56 @@ execute_process(COMMAND ${ZOPFLI} -c ${PROGRAM}
   COMMAND basenc --base64 -w0
   OUTPUT_VARIABLE PROGRAM COMMAND_ERROR_IS_FATAL ANY)
 
+# The page's texts: the bundle, compressed as the program is, and English
+# written into the HTML (the page's text until its script has chosen).
+execute_process(COMMAND ${ZOPFLI} -c ${MESSAGES}
+  COMMAND basenc --base64 -w0
+  OUTPUT_VARIABLE MESSAGES_PACKED COMMAND_ERROR_IS_FATAL ANY)
+file(READ ${MESSAGES} bundle)
+string(JSON english GET "${bundle}" languages 0 messages)
+string(JSON program GET "${bundle}" program)
+# An English message as HTML text, its placeholders filled.
+function(english key result)
+  string(JSON text GET "${english}" "${key}")
+  string(REPLACE "{version}" "${PROJECT_VERSION}" text "${text}")
+  string(JSON count LENGTH "${program}")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON word MEMBER "${program}" ${i})
+    string(JSON value GET "${program}" "${word}")
+    string(REPLACE "{${word}}" "${value}" text "${text}")
+  endforeach()
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  string(REPLACE "\"" "&quot;" text "${text}")
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+english(page.title TITLE)
+english(page.description DESCRIPTION)
+file(READ ${TEMPLATE} template)
+string(REGEX MATCHALL "data-message(-label)?=\"[a-zA-Z.]+\"" marks "${template}")
+foreach(mark IN LISTS marks)
+  string(REGEX REPLACE ".*=\"(.*)\"" "\\1" key "${mark}")
+  english(${key} text)
+  if(mark MATCHES "^data-message-label")
+    string(REPLACE "aria-label=\"\" ${mark}" "aria-label=\"${text}\" ${mark}" template "${template}")
+  else()
+    string(REPLACE "${mark}></" "${mark}>${text}</" template "${template}")
+  endif()
+endforeach()
+string(JSON count LENGTH "${bundle}" languages)
+math(EXPR last "${count} - 1")
+set(LANGUAGE_OPTIONS "")
+foreach(i RANGE ${last})
+  string(JSON code GET "${bundle}" languages ${i} code)
+  string(JSON name GET "${bundle}" languages ${i} name)
+  string(APPEND LANGUAGE_OPTIONS "<option value=\"${code}\" lang=\"${code}\">${name}</option>")
+endforeach()
+set(MESSAGES "${MESSAGES_PACKED}")
+
 file(READ ${LICENSE} LICENSE)
 string(STRIP "${LICENSE}" LICENSE)
 
-configure_file(${TEMPLATE} ${PAGE} @ONLY)
+string(CONFIGURE "${template}" page @ONLY)
+file(WRITE ${PAGE} "${page}")

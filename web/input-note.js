@@ -15,6 +15,9 @@
 // lines, both numbers on one line, a number longer than the program takes at
 // once (the rest is the next number), and text after the dissipation (the
 // table is right).
+//
+// Each note is a message of the page's language (pageText), its numbers
+// written as the program reads them.
 
 'use strict';
 
@@ -62,7 +65,8 @@ const inputNote = (() => {
     if (!after || !/^[+-]?\d+$/.test(number)) return null;
     const typed = `${number},${after[1]}`;
     // Three digits after the comma may be thousands: 1,200 is 1200 or 1.2.
-    const meant = after[1].length === 3 ? `${number}.${after[1]} or ${number}${after[1]}`
+    const meant = after[1].length === 3
+      ? pageText('note.thousands', { point: `${number}.${after[1]}`, whole: `${number}${after[1]}` })
       : `${number}.${after[1]}`;
     return { number, typed, meant };
   }
@@ -77,25 +81,20 @@ const inputNote = (() => {
     const dissipation = read(text, voltage.end);
     const comma = decimalComma(text, voltage);
     if (comma) {
-      return `“${comma.typed}”: the program reads no decimal comma, so it took ${comma.number} as `
-        + 'the plate voltage and could not read the plate dissipation; the table is NaN. '
-        + `Type ${comma.meant}, not ${comma.typed} (two numbers on one line: a space between them).`;
+      return pageText('note.commaVoltage', comma);
     }
     if (dissipation.end !== undefined) {
       const second = decimalComma(text, dissipation);
       if (!second) return null;
-      return `“${second.typed}”: the program reads no decimal comma, so it took ${second.number} `
-        + `as the plate dissipation; the table is for ${second.number} W. `
-        + `Type ${second.meant}, not ${second.typed}.`;
+      return pageText('note.commaDissipation', second);
     }
     const stop = dissipation.failed;
     // Stopped on the voltage's own line: text typed after the voltage.
     if (stop === null || text.slice(voltage.end, stop).includes('\n')) return null;
     const typed = text.slice(voltage.start, voltage.end);
     const extra = /^[^\s]*/.exec(text.slice(stop, stop + 40))[0];
-    return `“${text.slice(voltage.start, stop + extra.length)}”: the program took ${typed} as the `
-      + `plate voltage and could not read “${extra}” after it as the plate dissipation; the table `
-      + `is NaN. Type ${typed} without ${/^\p{L}+$/u.test(extra) ? 'the unit ' : ''}“${extra}”, `
-      + 'then the dissipation.';
+    const shown = text.slice(voltage.start, stop + extra.length);
+    return pageText(/^\p{L}+$/u.test(extra) ? 'note.unitAfterVoltage' : 'note.textAfterVoltage',
+      { shown, typed, extra });
   };
 })();

@@ -24,7 +24,9 @@
 // screen, a hint to tap the console while the program waits for typing and
 // the keyboard is not there (and before the first tap); and a note when the
 // program could not read what was typed as it was meant (inputNote). Each
-// run's log, with its note, stays on the page above the next run's.
+// run's log, with its note, stays on the page above the next run's. Both
+// are the page's own texts, in its language (pageText): retell() says them
+// again in another.
 
 'use strict';
 
@@ -44,6 +46,8 @@ class Terminal {
   #hint; // where to tap, on a touch screen
   #note; // what the program could not read in this run
   #earlier; // the runs before this one, each its log and its note
+  #noteFor = null; // the text handed over that the note is about
+  #keptNotes = []; // each earlier run's note: [element, the text it is about]
   #touched = false; // the console has been tapped or typed at
   #handed = []; // the text handed over in this run, piece by piece; '' is the end
   #decoder = new TextDecoder();
@@ -107,6 +111,7 @@ class Terminal {
     this.#keysOpen = false;
     this.#onEnter = null;
     this.#handed = [];
+    this.#noteFor = null;
     this.#note.textContent = '';
     this.#setState('running');
   }
@@ -139,6 +144,7 @@ class Terminal {
 
   // The program takes the keys: what was typed so far does not count.
   openKeys() {
+    this.#noteFor = this.#handed;
     this.#note.textContent = inputNote(this.#handed) ?? '';
     this.#handed = [];
     this.#keysOpen = true;
@@ -161,6 +167,14 @@ class Terminal {
     return new Promise((resolve) => {
       this.#keyWanted = { capacity, resolve };
     });
+  }
+
+  // The hint and every note, in the page's language now.
+  retell() {
+    this.#hint.textContent = '';
+    this.#showHint();
+    if (this.#noteFor) this.#note.textContent = inputNote(this.#noteFor) ?? '';
+    for (const [note, handed] of this.#keptNotes) note.textContent = inputNote(handed) ?? '';
   }
 
   // Keeps the cursor's line (or, once the program has ended, the offer to
@@ -197,10 +211,10 @@ class Terminal {
   // where to tap: until the console's first tap, and whenever the keyboard
   // field has lost the focus.
   #showHint() {
-    const waiting = { reading: 'type', key: 'go on' }[this.#log.dataset.state];
+    const waiting = { reading: 'hint.type', key: 'hint.key' }[this.#log.dataset.state];
     const away = !this.#touched || document.activeElement !== this.#keyboard;
     const shown = waiting !== undefined && away && matchMedia('(pointer: coarse)').matches;
-    if (shown) this.#hint.textContent = `Tap the console to ${waiting}`;
+    if (shown) this.#hint.textContent = pageText(waiting);
     if (this.#hint.hidden === shown) {
       this.#hint.hidden = !shown;
       this.#scrollSoon();
@@ -220,6 +234,7 @@ class Terminal {
       note.className = 'note';
       note.textContent = this.#note.textContent;
       run.append(note);
+      this.#keptNotes.push([note, this.#noteFor]);
     }
     this.#earlier.append(run);
   }

@@ -1,0 +1,113 @@
+// The page's own texts in the reader's language. Every text of the page is
+// a message, named by a key, in each language the page speaks (one file per
+// language in web/messages/, joined at build time into a bundle that rides
+// in the page, compressed, beside the program); the program's own text in
+// the console stays as it is, in English. A message's placeholders ({name})
+// are filled by the page: a number as the program reads it, or one of the
+// program's own words (its labels, its "NaN"), quoted exactly.
+//
+// The language is the one chosen on the page (kept in the browser, if it
+// keeps anything), else the first of the browser's languages that the page
+// speaks, matched by its language alone (pt-PT reads Portuguese: there is
+// one), else English; never a guess from a country. The page stays unseen
+// until its texts are in their language, so that no English shows first
+// (console.css).
+
+'use strict';
+
+const pageLanguage = (() => {
+  const KEPT = 'valthorniquemar.language';
+  let program = {};
+  let languages = [];
+  let current = null;
+  const listeners = [];
+
+  const primary = (code) => code.toLowerCase().split('-')[0];
+
+  function text(key, values = {}) {
+    return current.messages[key].replace(/\{(\w+)\}/g,
+      (placeholder, name) => values[name] ?? program[name] ?? placeholder);
+  }
+
+  // The browser may keep nothing (storage turned off, or full): then the
+  // choice lasts as long as the page.
+  function kept() {
+    try {
+      return localStorage.getItem(KEPT);
+    } catch {
+      return null;
+    }
+  }
+
+  function keep(code) {
+    try {
+      localStorage.setItem(KEPT, code);
+    } catch {
+      // Not kept.
+    }
+  }
+
+  function chosen() {
+    const wanted = [kept(), ...(navigator.languages ?? [navigator.language])].filter(Boolean);
+    for (const code of wanted) {
+      const language = languages.find((l) => l.code.toLowerCase() === code.toLowerCase())
+        ?? languages.find((l) => primary(l.code) === primary(code));
+      if (language) return language;
+    }
+    return languages[0];
+  }
+
+  // Every text of the page in language, at once.
+  function show(language) {
+    current = language;
+    const root = document.documentElement;
+    root.lang = language.code;
+    document.title = text('page.title', { version: root.dataset.version });
+    document.querySelector('meta[name="description"]').content = text('page.description');
+    for (const element of document.querySelectorAll('[data-message]')) {
+      element.textContent = text(element.dataset.message);
+    }
+    for (const element of document.querySelectorAll('[data-message-label]')) {
+      element.setAttribute('aria-label', text(element.dataset.messageLabel));
+    }
+    document.getElementById('language').value = language.code;
+    for (const listener of listeners) listener();
+    root.dataset.language = language.code;
+  }
+
+  return {
+    // The bundle's texts, in language (a code), without a page.
+    use(bundle, code = 'en') {
+      ({ program, languages } = bundle);
+      current = languages.find((l) => l.code === code) ?? languages[0];
+    },
+    // The page in the language chosen, and the choice on the page.
+    start(bundle) {
+      this.use(bundle);
+      const choice = document.getElementById('language');
+      choice.addEventListener('change', () => {
+        const language = languages.find((l) => l.code === choice.value);
+        keep(language.code);
+        show(language);
+      });
+      show(chosen());
+    },
+    get ready() {
+      return current !== null;
+    },
+    // Shows the page as it is (its texts in English), should its start fail.
+    reveal() {
+      document.documentElement.dataset.language ??= document.documentElement.lang;
+    },
+    // listener() on every change of language.
+    onChange(listener) {
+      listeners.push(listener);
+    },
+    text,
+  };
+})();
+
+// A message of the page's language, its placeholders filled from values.
+function pageText(key, values) {
+  return pageLanguage.text(key, values);
+}
