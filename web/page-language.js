@@ -29,6 +29,20 @@ const pageLanguage = (() => {
       (placeholder, name) => values[name] ?? program[name] ?? placeholder);
   }
 
+  // A message as the page's nodes: each of the program's own words in a box
+  // of its own, kept whole on one line ("-Infinity", never "-" and
+  // "Infinity").
+  function nodes(key) {
+    return current.messages[key].split(/(\{\w+\})/).map((part) => {
+      const name = /^\{(\w+)\}$/.exec(part)?.[1];
+      if (name === undefined || !(name in program)) return part;
+      const word = document.createElement('span');
+      word.className = 'program-word';
+      word.textContent = program[name];
+      return word;
+    });
+  }
+
   // The browser may keep nothing (storage turned off, or full): then the
   // choice lasts as long as the page.
   function kept() {
@@ -65,7 +79,7 @@ const pageLanguage = (() => {
     document.title = text('page.title', { version: root.dataset.version });
     document.querySelector('meta[name="description"]').content = text('page.description');
     for (const element of document.querySelectorAll('[data-message]')) {
-      element.textContent = text(element.dataset.message);
+      element.replaceChildren(...nodes(element.dataset.message));
     }
     for (const element of document.querySelectorAll('[data-message-label]')) {
       element.setAttribute('aria-label', text(element.dataset.messageLabel));

@@ -204,10 +204,10 @@ export function consoleChecks(ctx) {
   const checks = [];
   const check = (name, run, options = {}) => checks.push({ name, run, ...options });
 
-  check('the page file: at most 120,000 bytes, its exact Content-Security-Policy, no manifest', () => {
+  check('the page file: at most 150,000 bytes, its exact Content-Security-Policy, no manifest', () => {
     const html = fs.readFileSync(ctx.page, 'utf8');
     const size = Buffer.byteLength(html);
-    assert.ok(size <= 120000, `the page is at most 120,000 bytes (${size} bytes)`);
+    assert.ok(size <= 150000, `the page is at most 150,000 bytes (${size} bytes)`);
     assert.equal(policyOf(html), expectedPolicy(html, false), 'the Content-Security-Policy, exactly');
     assert.doesNotMatch(html, /manifest|serviceWorker/, 'the single file has no manifest or service worker');
   }, { browserless: true });
@@ -1051,7 +1051,7 @@ export function hostedChecks(ctx) {
     const html = fs.readFileSync(path.join(hosted, 'index.html'), 'utf8');
     const size = Buffer.byteLength(html);
     // As it is, so that a host that does not compress it transfers no more.
-    assert.ok(size <= 120000, `the page is at most 120,000 bytes (${size} bytes)`);
+    assert.ok(size <= 150000, `the page is at most 150,000 bytes (${size} bytes)`);
     assert.equal(policyOf(html), expectedPolicy(html, true), 'the Content-Security-Policy, exactly');
     assert.equal(programOf(html), programOf(fs.readFileSync(ctx.page, 'utf8')), 'the same program');
     assert.deepEqual(fs.readdirSync(hosted).sort(),

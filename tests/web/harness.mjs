@@ -17,20 +17,25 @@ export const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'valthorniquemar-we
 process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
 
 // options.colorScheme: 'light' or 'dark' for every page of the browser
-// (Firefox's driver cannot emulate it page by page).
+// (Firefox's driver cannot emulate it page by page); options.languages: the
+// languages the browser asks pages in, first the one it prefers
+// (navigator.languages), as BCP 47 tags.
 export async function launch(browserName, extraArgs = [], options = {}) {
   const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
+  const languages = options.languages ?? [];
   if (browserName === 'firefox') {
     const override = { dark: 0, light: 1 }[options.colorScheme];
+    const prefs = override === undefined ? {}
+      : { 'layout.css.prefers-color-scheme.content-override': override };
+    if (languages.length > 0) prefs['intl.accept_languages'] = languages.join(', ');
     return puppeteer.launch({
       browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
-      userDataDir: profile,
-      extraPrefsFirefox: override === undefined ? {}
-        : { 'layout.css.prefers-color-scheme.content-override': override },
+      userDataDir: profile, extraPrefsFirefox: prefs,
     });
   }
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', ...extraArgs];
+  if (languages.length > 0) args.push(`--lang=${languages[0]}`, `--accept-lang=${languages.join(',')}`);
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({
     executablePath: '/usr/bin/chromium', headless: true, userDataDir: profile, args,

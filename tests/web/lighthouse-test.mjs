@@ -23,7 +23,7 @@ import { SUB_PATH, serveFolder } from './static-host.mjs';
 const [hostedDir, outDir] = process.argv.slice(2);
 
 // Everything the page transfers when it loads, compressed as served.
-const PAGE_BYTES = 120000;
+const PAGE_BYTES = 150000;
 // The search-engine audit that is about the host, not the page.
 const HOST_AUDITS = new Set(['robots-txt']);
 

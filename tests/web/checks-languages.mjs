@@ -1,0 +1,223 @@
+// The page in every language it speaks: each language's browser (its
+// navigator.languages) gets every text of the page's own in that language
+// and <html lang> set, while the console shows the program's text as it is;
+// the choice on the page switches every text at once and is kept over a
+// reload (or, where the browser keeps nothing, lasts as long as the page);
+// axe-core finds nothing; and on a phone 360 CSS px wide no word of the
+// page's own breaks across lines. The expected texts are the language files
+// themselves (web/messages/), their placeholders filled.
+//
+// Every wait is for a condition, with a generous limit.
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import {
+  PHONE, axeViolations, consoleText, finish, load, typeKeys, waitForState,
+} from './checks.mjs';
+
+const folder = fileURLToPath(new URL('../../web/messages/', import.meta.url));
+const read = (name) => JSON.parse(fs.readFileSync(path.join(folder, name), 'utf8'));
+const program = read('program.json');
+const languages = Object.fromEntries(fs.readdirSync(folder)
+  .filter((name) => name.endsWith('.json') && name !== 'program.json')
+  .map((name) => [name.slice(0, -5), read(name)]));
+
+// The browser language each of the page's languages is tried with: one with
+// a country, as browsers send it, so that the page matches it by language.
+const BROWSER = {
+  en: 'en-GB', de: 'de-DE', fr: 'fr-FR', it: 'it-IT', es: 'es-ES', 'pt-BR': 'pt-BR', nl: 'nl-NL',
+  pl: 'pl-PL', cs: 'cs-CZ', sv: 'sv-SE', ru: 'ru-RU', ja: 'ja-JP',
+};
+
+// A message of a language, its placeholders filled.
+function message(code, key, values = {}) {
+  const text = languages[code].messages[key];
+  assert.ok(text !== undefined, `${code}.json has "${key}"`);
+  return text.replace(/\{(\w+)\}/g, (placeholder, name) => values[name] ?? program[name] ?? placeholder);
+}
+
+// Run in the page: every text of the page's own, where it is, and what
+// text is left outside the console that is not one of them.
+function pageTexts() {
+  const choice = document.getElementById('language');
+  const body = document.body.cloneNode(true);
+  for (const element of body.querySelectorAll('#console, #earlier pre, h1, select, [data-message], script, #note, .note, #hint')) {
+    element.remove();
+  }
+  return {
+    lang: document.documentElement.lang,
+    shown: getComputedStyle(document.body).visibility,
+    version: document.documentElement.dataset.version,
+    title: document.title,
+    description: document.querySelector('meta[name="description"]').content,
+    texts: [...document.querySelectorAll('[data-message]')].map((e) => [e.dataset.message, e.textContent]),
+    labels: [...document.querySelectorAll('[data-message-label]')]
+      .map((e) => [e.dataset.messageLabel, e.getAttribute('aria-label')]),
+    chosen: choice.value,
+    options: [...choice.options].map((o) => [o.value, o.lang, o.textContent]),
+    others: body.textContent.replace(/\s+/g, ''),
+    note: document.getElementById('note').textContent,
+    earlierNotes: [...document.querySelectorAll('#earlier .note')].map((e) => e.textContent),
+  };
+}
+
+// The page's texts are all code's.
+function expectLanguage(code, page) {
+  assert.equal(page.lang, code, '<html lang>');
+  assert.equal(page.shown, 'visible', 'the page is shown');
+  assert.equal(page.chosen, code, 'the choice on the page');
+  assert.equal(page.title, message(code, 'page.title', { version: page.version }), 'the title');
+  assert.equal(page.description, message(code, 'page.description'), 'the description');
+  assert.ok(page.texts.length > 0, 'the page has its texts');
+  for (const [key, text] of page.texts) assert.equal(text, message(code, key), key);
+  for (const [key, text] of page.labels) assert.equal(text, message(code, key), key);
+  assert.equal(page.others, '', 'no text of the page\'s own outside its messages');
+}
+
+// The note for "450", Enter, "6,5", Enter: the table for 6 W.
+const COMMA = { typed: '6,5', number: '6', meant: '6.5' };
+const commaNote = (code) => message(code, 'note.commaDissipation', COMMA);
+
+const choose = (tab, code) => tab.eval(`(code) => {
+  const choice = document.getElementById('language');
+  choice.value = code;
+  choice.dispatchEvent(new Event('change', { bubbles: true }));
+  return (${pageTexts})();
+}`, code);
+const texts = (tab) => tab.eval(`() => (${pageTexts})()`);
+const forget = (tab) => tab.eval(() => localStorage.clear());
+
+// Run in the page: the words of the page's own texts (not those of a script
+// that breaks lines between any characters) that a line break splits.
+function brokenWords() {
+  const broken = [];
+  const elements = document.querySelectorAll('[data-message], #note, #hint, option');
+  for (const element of elements) {
+    if (element.getClientRects().length === 0) continue;
+    for (const node of element.childNodes) {
+      if (node.nodeType !== Node.TEXT_NODE) continue;
+      const words = node.data.matchAll(/[^ \n]+/g);
+      for (const { 0: word, index } of words) {
+        if (/[\u3000-\u9fff\uff00-\uffef]/.test(word)) continue;
+        const range = document.createRange();
+        range.setStart(node, index);
+        range.setEnd(node, index + word.length);
+        const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0)
+          .map((r) => Math.round(r.top)));
+        if (lines.size > 1) broken.push(word);
+      }
+    }
+  }
+  return broken;
+}
+
+export function languageChecks(ctx) {
+  const { url } = ctx;
+  const checks = [];
+  const codes = Object.keys(languages);
+
+  checks.push({
+    name: 'every language the page speaks has a browser language to be tried with',
+    browserless: true,
+    run: async () => assert.deepEqual(Object.keys(BROWSER).sort(), codes.sort()),
+  });
+
+  for (const [i, code] of codes.entries()) {
+    const browserLanguages = [BROWSER[code]];
+    const other = codes[(i + 1) % codes.length];
+    const check = (name, run, options = {}) => checks.push({
+      name: `${code} (browser ${browserLanguages}): ${name}`, run, languages: browserLanguages, ...options,
+    });
+
+    check('every text of the page in it, lang set, the decimal-comma note in it with 6.5; axe-core finds nothing', async (tab) => {
+      await load(tab, url);
+      const page = await texts(tab);
+      expectLanguage(code, page);
+      assert.deepEqual(page.options.map(([value]) => value).sort(), codes.sort(), 'a choice of each language');
+      for (const [value, lang, name] of page.options) {
+        assert.deepEqual([lang, name], [value, languages[value].name], `the choice of ${value}: its own name`);
+      }
+      assert.ok((await consoleText(tab)).startsWith(ctx.banner), 'the console shows the program\'s own text');
+      await typeKeys(tab, [{ text: '450', end: 'enter' }, { text: '6,5', end: 'enter' }]);
+      await waitForState(tab, 'key');
+      const { note } = await texts(tab);
+      assert.equal(note, commaNote(code), 'the note for 6,5');
+      assert.ok(note.includes('6.5'), 'the note names 6.5');
+      assert.deepEqual(await axeViolations(tab), [], 'axe-core, with the note');
+    });
+
+    check(`choosing ${other} switches every text at once, the notes too; it is kept over a reload`, async (tab) => {
+      try {
+        await load(tab, url);
+        await typeKeys(tab, [{ text: '450', end: 'enter' }, { text: '6,5', end: 'enter' }]);
+        await finish(tab);
+        await tab.press('Enter'); // once more: the first run and its note stay above
+        await waitForState(tab, 'reading');
+        await typeKeys(tab, [{ text: '640V', end: 'enter' }]);
+        await waitForState(tab, 'key');
+        const page = await choose(tab, other);
+        expectLanguage(other, page);
+        assert.deepEqual(page.earlierNotes, [commaNote(other)], 'the earlier run\'s note');
+        assert.equal(page.note, message(other, 'note.unitAfterVoltage',
+          { shown: '640V', typed: '640', extra: 'V' }), 'this run\'s note');
+        await finish(tab);
+        await load(tab, url);
+        expectLanguage(other, await texts(tab));
+      } finally {
+        await forget(tab);
+      }
+    });
+
+    check('on a phone 360 CSS px wide, no word of the page\'s own broken across lines, nothing wider than the screen', async (tab) => {
+      await tab.viewport(PHONE);
+      await load(tab, url);
+      await typeKeys(tab, [{ text: '450', end: 'enter' }, { text: '6,5', end: 'enter' }]);
+      await finish(tab);
+      await tab.waitFor('the offer to run again', () => !document.getElementById('ending').hidden);
+      const [width, scrolled] = await tab.eval(() => [innerWidth, document.documentElement.scrollWidth]);
+      assert.equal(width, 360);
+      assert.ok(scrolled <= width, `the page is ${scrolled} CSS px wide`);
+      assert.deepEqual(await tab.eval(brokenWords), [], 'words broken across lines');
+      await tab.eval(() => scrollTo(0, 0));
+      await tab.screenshot(path.join(ctx.outputDir, `language-${code}-360.png`));
+    }, { needs: ['phone'] });
+
+    check('the hint where to tap, on a touch screen, in it', async (tab) => {
+      await tab.viewport(PHONE);
+      await load(tab, url);
+      await tab.waitFor('the hint', () => !document.getElementById('hint').hidden);
+      assert.equal(await tab.eval(() => document.getElementById('hint').textContent), message(code, 'hint.type'));
+    }, { needs: ['phone', 'coarse pointer'] });
+
+    if (code === 'de') {
+      check('a browser that keeps nothing (its storage throws): the choice lasts as long as the page', async (tab) => {
+        await tab.beforeLoad(() => {
+          Object.defineProperty(window, 'localStorage', {
+            configurable: true,
+            get() {
+              throw new DOMException('The storage is off', 'SecurityError');
+            },
+          });
+        });
+        await load(tab, url);
+        expectLanguage(code, await texts(tab));
+        expectLanguage(other, await choose(tab, other));
+        await load(tab, url);
+        expectLanguage(code, await texts(tab));
+      }, { needs: ['script before the page'] });
+    }
+  }
+
+  checks.push({
+    name: 'browser languages eo, pt-PT, de-DE: the first the page speaks, by its language (pt-BR)',
+    languages: ['eo', 'pt-PT', 'de-DE'],
+    needs: ['language list'],
+    run: async (tab) => {
+      await load(tab, url);
+      expectLanguage('pt-BR', await texts(tab));
+    },
+  });
+  return checks;
+}
