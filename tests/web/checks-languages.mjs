@@ -155,13 +155,14 @@ export function languageChecks(ctx) {
         await finish(tab);
         await tab.press('Enter'); // once more: the first run and its note stay above
         await waitForState(tab, 'reading');
-        await typeKeys(tab, [{ text: '640V', end: 'enter' }]);
+        // (Lower case: WebKit's driver under a Japanese locale types "V" as "v".)
+        await typeKeys(tab, [{ text: '640 volts', end: 'enter' }]);
         await waitForState(tab, 'key');
         const page = await choose(tab, other);
         expectLanguage(other, page);
         assert.deepEqual(page.earlierNotes, [commaNote(other)], 'the earlier run\'s note');
         assert.equal(page.note, message(other, 'note.unitAfterVoltage',
-          { shown: '640V', typed: '640', extra: 'V' }), 'this run\'s note');
+          { shown: '640 volts', typed: '640', extra: 'volts' }), 'this run\'s note');
         await finish(tab);
         await load(tab, url);
         expectLanguage(other, await texts(tab));
@@ -180,8 +181,13 @@ export function languageChecks(ctx) {
       assert.equal(width, 360);
       assert.ok(scrolled <= width, `the page is ${scrolled} CSS px wide`);
       assert.deepEqual(await tab.eval(brokenWords), [], 'words broken across lines');
-      await tab.eval(() => scrollTo(0, 0));
-      await tab.screenshot(path.join(ctx.outputDir, `language-${code}-360.png`));
+      // To look at: the top, the note with the offer to run again, the help.
+      const views = { top: () => scrollTo(0, 0), note: () => document.getElementById('note').scrollIntoView(),
+        help: () => scrollTo(0, document.documentElement.scrollHeight) };
+      for (const [view, scroll] of Object.entries(views)) {
+        await tab.eval(scroll);
+        await tab.screenshot(path.join(ctx.outputDir, `language-${code}-360-${view}.png`));
+      }
     }, { needs: ['phone'] });
 
     check('the hint where to tap, on a touch screen, in it', async (tab) => {
