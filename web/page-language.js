@@ -85,6 +85,13 @@ const pageLanguage = (() => {
       element.setAttribute('aria-label', text(element.dataset.messageLabel));
     }
     document.getElementById('language').value = language.code;
+    // The hosted page's manifest, for the app installed from it: its
+    // language's.
+    const manifest = document.querySelector('link[rel="manifest"]');
+    if (manifest) {
+      manifest.setAttribute('href', language === languages[0] ? 'manifest.webmanifest'
+        : `manifest-${language.code}.webmanifest`);
+    }
     for (const listener of listeners) listener();
     root.dataset.language = language.code;
   }

@@ -16,6 +16,7 @@ import { fileURLToPath } from 'node:url';
 import {
   PHONE, axeViolations, consoleText, finish, load, typeKeys, waitForState,
 } from './checks.mjs';
+import { serveFolder } from './static-host.mjs';
 
 const folder = fileURLToPath(new URL('../../web/messages/', import.meta.url));
 const read = (name) => JSON.parse(fs.readFileSync(path.join(folder, name), 'utf8'));
@@ -215,6 +216,46 @@ export function languageChecks(ctx) {
       }, { needs: ['script before the page'] });
     }
   }
+
+  // The hosted page: an app installed from it has its language's name.
+  const manifestOf = (code) => (code === 'en' ? 'manifest.webmanifest' : `manifest-${code}.webmanifest`);
+  checks.push({
+    name: 'the hosted folder: a manifest in each language, its name, short name, description and lang',
+    browserless: true,
+    run: async () => {
+      const version = /data-version="([^"]+)"/.exec(fs.readFileSync(path.join(ctx.hosted, 'index.html'), 'utf8'))[1];
+      const english = JSON.parse(fs.readFileSync(path.join(ctx.hosted, 'manifest.webmanifest'), 'utf8'));
+      assert.deepEqual(fs.readdirSync(ctx.hosted).filter((name) => name.endsWith('.webmanifest')).sort(),
+        codes.map(manifestOf).sort());
+      for (const code of codes) {
+        const manifest = JSON.parse(fs.readFileSync(path.join(ctx.hosted, manifestOf(code)), 'utf8'));
+        const own = {
+          name: message(code, 'page.title', { version }), short_name: message(code, 'app.shortName'),
+          description: message(code, 'page.description'), lang: code,
+        };
+        assert.deepEqual(manifest, { ...english, ...own }, manifestOf(code));
+      }
+    },
+  });
+  checks.push({
+    name: 'the hosted page, browser de-DE: installable, its manifest the German one',
+    languages: ['de-DE'],
+    needs: ['app manifest'],
+    allow: ['http://127.0.0.1:'],
+    run: async (tab) => {
+      const host = await serveFolder(ctx.hosted);
+      try {
+        await load(tab, host.url);
+        expectLanguage('de', await texts(tab));
+        const { installabilityErrors, errors, url } = await tab.installability();
+        assert.deepEqual(installabilityErrors, [], 'installable');
+        assert.deepEqual(errors, [], 'the manifest parses');
+        assert.equal(url, `${host.url}manifest-de.webmanifest`);
+      } finally {
+        await host.stop();
+      }
+    },
+  });
 
   checks.push({
     name: 'browser languages eo, pt-PT, de-DE: the first the page speaks, by its language (pt-BR)',
