@@ -91,24 +91,32 @@ const texts = (tab) => tab.eval(`() => (${pageTexts})()`);
 const forget = (tab) => tab.eval(() => localStorage.clear());
 
 // Run in the page: the words of the page's own texts (not those of a script
-// that breaks lines between any characters) that a line break splits.
+// that breaks lines between any characters) that a line break splits, also
+// a word that runs over several of an element's text nodes ("“-Infinity”").
 function brokenWords() {
   const broken = [];
-  const elements = document.querySelectorAll('[data-message], #note, #hint, option');
-  for (const element of elements) {
+  for (const element of document.querySelectorAll('[data-message], #note, #hint, option')) {
     if (element.getClientRects().length === 0) continue;
-    for (const node of element.childNodes) {
-      if (node.nodeType !== Node.TEXT_NODE) continue;
-      const words = node.data.matchAll(/[^ \n]+/g);
-      for (const { 0: word, index } of words) {
-        if (/[\u3000-\u9fff\uff00-\uffef]/.test(word)) continue;
-        const range = document.createRange();
-        range.setStart(node, index);
-        range.setEnd(node, index + word.length);
-        const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0)
-          .map((r) => Math.round(r.top)));
-        if (lines.size > 1) broken.push(word);
-      }
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    const nodes = []; // [text node, where its text starts in the element's]
+    let text = '';
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      nodes.push([node, text.length]);
+      text += node.data;
+    }
+    const at = (offset) => {
+      let i = nodes.length - 1;
+      while (nodes[i][1] > offset) --i;
+      return [nodes[i][0], offset - nodes[i][1]];
+    };
+    for (const { 0: word, index } of text.matchAll(/[^ \n]+/g)) {
+      if (/[\u3000-\u9fff\uff00-\uffef]/.test(word)) continue;
+      const range = document.createRange();
+      range.setStart(...at(index));
+      range.setEnd(...at(index + word.length));
+      const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0)
+        .map((r) => Math.round(r.bottom)));
+      if (lines.size > 1) broken.push(word);
     }
   }
   return broken;
