@@ -1,9 +1,15 @@
 // The hosted page keeps itself for use without a network: the service
 // worker beside it caches the page on the first visit and serves it from
 // there on. (A page opened from a file has no service worker; this script
-// is only in the hosted page.)
+// is only in the hosted page.) An app installed from it takes its name from
+// the manifest of the page's language (English's is the plain one).
 
 'use strict';
+
+pageLanguage.onChange((code) => {
+  document.querySelector('link[rel="manifest"]').setAttribute('href',
+    code === 'en' ? 'manifest.webmanifest' : `manifest-${code}.webmanifest`);
+});
 
 if (window.isSecureContext && location.protocol !== 'file:' && 'serviceWorker' in navigator) {
   // The worker itself is always asked of the server, so that the next

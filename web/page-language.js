@@ -85,14 +85,7 @@ const pageLanguage = (() => {
       element.setAttribute('aria-label', text(element.dataset.messageLabel));
     }
     document.getElementById('language').value = language.code;
-    // The hosted page's manifest, for the app installed from it: its
-    // language's.
-    const manifest = document.querySelector('link[rel="manifest"]');
-    if (manifest) {
-      manifest.setAttribute('href', language === languages[0] ? 'manifest.webmanifest'
-        : `manifest-${language.code}.webmanifest`);
-    }
-    for (const listener of listeners) listener();
+    for (const listener of listeners) listener(language.code);
     root.dataset.language = language.code;
   }
 
@@ -120,7 +113,7 @@ const pageLanguage = (() => {
     reveal() {
       document.documentElement.dataset.language ??= document.documentElement.lang;
     },
-    // listener() on every change of language.
+    // listener(code) on every change of language.
     onChange(listener) {
       listeners.push(listener);
     },

@@ -14,8 +14,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  PHONE, axeViolations, consoleText, finish, load, typeKeys, waitForState,
+  PHONE, axeViolations, consoleText, finish, frames, load, typeKeys, waitForState,
 } from './checks.mjs';
+import { WAIT } from './harness.mjs';
 import { serveFolder } from './static-host.mjs';
 
 const folder = fileURLToPath(new URL('../../web/messages/', import.meta.url));
@@ -255,10 +256,20 @@ export function languageChecks(ctx) {
       try {
         await load(tab, host.url);
         expectLanguage('de', await texts(tab));
-        const { installabilityErrors, errors, url } = await tab.installability();
+        assert.equal(await tab.eval(() => document.querySelector('link[rel=manifest]').getAttribute('href')),
+          'manifest-de.webmanifest', 'the page links the German manifest');
+        // The browser reads the manifest the page linked first, then the
+        // one it links now: until it has, or the limit.
+        let found = await tab.installability();
+        for (const start = Date.now(); !found.url.endsWith('-de.webmanifest')
+          && Date.now() - start < WAIT.timeout;) {
+          await frames(tab);
+          found = await tab.installability();
+        }
+        const { installabilityErrors, errors, url } = found;
+        assert.equal(url, `${host.url}manifest-de.webmanifest`);
         assert.deepEqual(installabilityErrors, [], 'installable');
         assert.deepEqual(errors, [], 'the manifest parses');
-        assert.equal(url, `${host.url}manifest-de.webmanifest`);
       } finally {
         await host.stop();
       }
