@@ -279,9 +279,10 @@ grep -qF "$(sed -n 5p LICENSE)" "$dist/$name.html" || fail "$name.html lacks the
 # as in the single file, icons of the sizes the manifest and the page give,
 # each the same bytes from both runs (rsvg-convert renders them alike).
 web_zip=$dist/$name-web.zip
-# A manifest for each language the page speaks (web/messages/), English's
-# the plain one.
+# The messages of each language the page speaks (web/messages/), and a
+# manifest for each, English's the plain one.
 mapfile -t manifests < <(cd web/messages && for file in *.json; do
+  [[ $file == program.json ]] || echo "messages-$file"
   [[ $file == program.json || $file == en.json ]] || echo "manifest-${file%.json}.webmanifest"; done)
 web_files=(apple-touch-icon.png icon-192.png icon-512.png icon-maskable-512.png icon.svg index.html
   "${manifests[@]}" manifest.webmanifest service-worker.js)

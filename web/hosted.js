@@ -2,9 +2,16 @@
 // worker beside it caches the page on the first visit and serves it from
 // there on. (A page opened from a file has no service worker; this script
 // is only in the hosted page.) An app installed from it takes its name from
-// the manifest of the page's language (English's is the plain one).
+// the manifest of the page's language (English's is the plain one). The
+// page fetches its language's texts from beside it (the worker keeps them).
 
 'use strict';
+
+pageLanguage.fetchMessages = async (code) => {
+  const answer = await fetch(`messages-${code}.json`);
+  if (!answer.ok) throw new Error(`messages-${code}.json: ${answer.status}`);
+  return (await answer.json()).messages;
+};
 
 pageLanguage.onChange((code) => {
   document.querySelector('link[rel="manifest"]').setAttribute('href',

@@ -32,9 +32,10 @@ async function compileProgram() {
 
 async function start() {
   // The program compiles while the page's texts are put in their language.
+  pageLanguage.early();
   const compiling = compileProgram();
   compiling.catch(() => {}); // its failure is the start's, below
-  pageLanguage.start(await unpacked('messages').json());
+  await pageLanguage.start(await unpacked('messages').json());
   const log = document.getElementById('console');
   const ending = document.getElementById('ending');
   const again = document.getElementById('again');

@@ -1,7 +1,7 @@
 # The page's own texts in every language the page speaks, checked and joined
 # into one bundle for the page.
 #
-#   cmake -D FOLDER=DIR -D LANGUAGES=en;de;... [-D OUTPUT=FILE] -P messages.cmake
+#   cmake -D FOLDER=DIR -D LANGUAGES=en;de;... [-D OUTPUT=FILE] [-D SPLIT=DIR] -P messages.cmake
 #
 # FOLDER holds one file per language, LANGUAGE.json, and program.json. A
 # language's file is
@@ -19,6 +19,8 @@
 #
 # OUTPUT gets the bundle, as compact JSON:
 #   { "program": { name: word }, "languages": [ { "code", "name", "messages" }, ... ] }
+# SPLIT gets each language as a file of its own, messages-CODE.json:
+# { "code", "name", "messages" } (the hosted page fetches its language's).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -167,7 +169,9 @@ foreach(language IN LISTS LANGUAGES)
   if(NOT languages_json STREQUAL "")
     string(APPEND languages_json ",")
   endif()
-  string(APPEND languages_json "{\"code\":${code_json},\"name\":${name_json},\"messages\":${messages_json}}")
+  set(language_json "{\"code\":${code_json},\"name\":${name_json},\"messages\":${messages_json}}")
+  string(APPEND languages_json "${language_json}")
+  set(split_${language} "${language_json}")
 endforeach()
 
 if(NOT faults STREQUAL "")
@@ -175,4 +179,11 @@ if(NOT faults STREQUAL "")
 endif()
 if(OUTPUT)
   file(WRITE "${OUTPUT}" "{\"program\":${program_json},\"languages\":[${languages_json}]}")
+endif()
+if(SPLIT)
+  foreach(language IN LISTS LANGUAGES)
+    if(DEFINED split_${language})
+      file(WRITE "${SPLIT}/messages-${language}.json" "${split_${language}}")
+    endif()
+  endforeach()
 endif()

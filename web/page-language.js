@@ -1,7 +1,8 @@
 // The page's own texts in the reader's language. Every text of the page is
 // a message, named by a key, in each language the page speaks (one file per
 // language in web/messages/, joined at build time into a bundle that rides
-// in the page, compressed, beside the program); the program's own text in
+// in the page, compressed, beside the program; the hosted page fetches its
+// language's); the program's own text in
 // the console stays as it is, in English. A message's placeholders ({name})
 // are filled by the page: a number as the program reads it, or one of the
 // program's own words (its labels, its "NaN"), quoted exactly.
@@ -21,6 +22,7 @@ const pageLanguage = (() => {
   let languages = [];
   let current = null;
   const listeners = [];
+  let fetchMessages = null; // (code) => a promise of a language's messages
 
   const primary = (code) => code.toLowerCase().split('-')[0];
 
@@ -61,14 +63,16 @@ const pageLanguage = (() => {
     }
   }
 
-  function chosen() {
+  // Of the codes of the languages the page speaks (English's first), the
+  // one to show.
+  function chosen(codes) {
     const wanted = [kept(), ...(navigator.languages ?? [navigator.language])].filter(Boolean);
     for (const code of wanted) {
-      const language = languages.find((l) => l.code.toLowerCase() === code.toLowerCase())
-        ?? languages.find((l) => primary(l.code) === primary(code));
-      if (language) return language;
+      const found = codes.find((c) => c.toLowerCase() === code.toLowerCase())
+        ?? codes.find((c) => primary(c) === primary(code));
+      if (found) return found;
     }
-    return languages[0];
+    return codes[0];
   }
 
   // Every text of the page in language, at once.
@@ -89,22 +93,50 @@ const pageLanguage = (() => {
     root.dataset.language = language.code;
   }
 
+  // language, its messages fetched if the bundle lacks them.
+  async function withMessages(language) {
+    language.messages ??= await fetchMessages(language.code);
+    return language;
+  }
+
   return {
     // The bundle's texts, in language (a code), without a page.
     use(bundle, code = 'en') {
       ({ program, languages } = bundle);
       current = languages.find((l) => l.code === code) ?? languages[0];
     },
-    // The page in the language chosen, and the choice on the page.
-    start(bundle) {
+    // Where a language's messages come from when the bundle lacks them.
+    set fetchMessages(fetcher) {
+      fetchMessages = fetcher;
+    },
+    // The page in the language chosen (English, should its messages not
+    // come), and the choice on the page: at once when the page holds the
+    // language's messages, else once they have come.
+    async start(bundle) {
       this.use(bundle);
+      const root = document.documentElement;
       const choice = document.getElementById('language');
       choice.addEventListener('change', () => {
         const language = languages.find((l) => l.code === choice.value);
         keep(language.code);
-        show(language);
+        if (language.messages) show(language);
+        else withMessages(language).then(show, () => { choice.value = current.code; });
       });
-      show(chosen());
+      const language = languages.find((l) => l.code === chosen(languages.map((l) => l.code)));
+      if (root.dataset.language === language.code) {
+        // Shown already, as the HTML holds it (early).
+        current = await withMessages(language);
+        for (const listener of listeners) listener(language.code);
+      } else {
+        show(await withMessages(language).catch(() => withMessages(languages[0])));
+      }
+    },
+    // Before the bundle is unpacked: the page shown at once if its language
+    // is the one its HTML holds (English).
+    early() {
+      const root = document.documentElement;
+      const codes = [...document.getElementById('language').options].map((option) => option.value);
+      if (chosen(codes) === root.lang) root.dataset.language = root.lang;
     },
     get ready() {
       return current !== null;

@@ -1054,8 +1054,9 @@ export function hostedChecks(ctx) {
     assert.ok(size <= 150000, `the page is at most 150,000 bytes (${size} bytes)`);
     assert.equal(policyOf(html), expectedPolicy(html, true), 'the Content-Security-Policy, exactly');
     assert.equal(programOf(html), programOf(fs.readFileSync(ctx.page, 'utf8')), 'the same program');
-    // (And a manifest for each other language: checks-languages.mjs.)
-    assert.deepEqual(fs.readdirSync(hosted).filter((name) => !/^manifest-.+\.webmanifest$/.test(name)).sort(),
+    // (And for each other language its manifest and its texts: checks-languages.mjs.)
+    assert.deepEqual(fs.readdirSync(hosted)
+      .filter((name) => !/^(manifest-.+\.webmanifest|messages-.+\.json)$/.test(name)).sort(),
       ['apple-touch-icon.png', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'icon.svg',
         'index.html', 'manifest.webmanifest', 'service-worker.js']);
   }, { browserless: true });

@@ -70,8 +70,8 @@ export async function openTab(browser, requests = []) {
 
 // The Content-Security-Policy that the page must carry, exactly: its inline
 // style and script named by their SHA-256, WebAssembly compiled, nothing
-// else from anywhere; the hosted page also takes its icons, its manifest and
-// its service worker from its own origin.
+// else from anywhere; the hosted page also takes its icons, its manifest,
+// its service worker and its languages' texts from its own origin.
 export function expectedPolicy(html, hosted) {
   const hash = (text) => `'sha256-${crypto.createHash('sha256').update(text).digest('base64')}'`;
   const styles = [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)].map((m) => m[1]);
@@ -80,7 +80,7 @@ export function expectedPolicy(html, hosted) {
   assert.equal(scripts.length, 1, 'one inline script');
   return `default-src 'none'; script-src ${hash(scripts[0])} 'wasm-unsafe-eval'; `
     + `style-src ${hash(styles[0])}; `
-    + (hosted ? "img-src 'self'; manifest-src 'self'; worker-src 'self'; " : '')
+    + (hosted ? "img-src 'self'; manifest-src 'self'; worker-src 'self'; connect-src 'self'; " : '')
     + "base-uri 'none'; form-action 'none'";
 }
 
