@@ -229,7 +229,7 @@ export function languageChecks(ctx) {
   // The hosted page: an app installed from it has its language's name.
   const manifestOf = (code) => (code === 'en' ? 'manifest.webmanifest' : `manifest-${code}.webmanifest`);
   checks.push({
-    name: 'the hosted folder: a manifest in each language, its name, short name, description and lang',
+    name: 'the hosted folder: each language\'s texts, and its manifest: name, short name, description, lang',
     browserless: true,
     run: async () => {
       const version = /data-version="([^"]+)"/.exec(fs.readFileSync(path.join(ctx.hosted, 'index.html'), 'utf8'))[1];
@@ -243,6 +243,35 @@ export function languageChecks(ctx) {
           description: message(code, 'page.description'), lang: code,
         };
         assert.deepEqual(manifest, { ...english, ...own }, manifestOf(code));
+        const fetched = JSON.parse(fs.readFileSync(path.join(ctx.hosted, `messages-${code}.json`), 'utf8'));
+        assert.deepEqual(fetched, { code, name: languages[code].name, messages: languages[code].messages },
+          `messages-${code}.json`);
+      }
+    },
+  });
+  checks.push({
+    name: 'the hosted page, browser de-DE: its texts German, fetched; choosing French fetches French, kept over a reload',
+    languages: ['de-DE'],
+    allow: ['http://127.0.0.1:'],
+    run: async (tab) => {
+      const host = await serveFolder(ctx.hosted);
+      try {
+        await load(tab, host.url);
+        expectLanguage('de', await texts(tab));
+        await tab.eval(() => {
+          const choice = document.getElementById('language');
+          choice.value = 'fr';
+          choice.dispatchEvent(new Event('change', { bubbles: true }));
+        });
+        await tab.waitFor('the page in French', () => document.documentElement.lang === 'fr');
+        expectLanguage('fr', await texts(tab));
+        await load(tab, host.url);
+        expectLanguage('fr', await texts(tab));
+        const asked = (await tab.requests()).map((url) => new URL(url).pathname);
+        assert.ok(asked.includes('/tools/bias/messages-fr.json'), `French asked for: ${asked}`);
+      } finally {
+        await forget(tab);
+        await host.stop();
       }
     },
   });
