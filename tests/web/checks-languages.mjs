@@ -207,6 +207,29 @@ export function languageChecks(ctx) {
       assert.equal(await tab.eval(() => document.getElementById('hint').textContent), message(code, 'hint.type'));
     }, { needs: ['phone', 'coarse pointer'] });
 
+    if (code !== 'en') {
+      check('no frame shows the page before its texts are in it (no English first)', async (tab) => {
+        // Before each frame is painted: whether the page is seen, and in
+        // which language.
+        await tab.beforeLoad(() => {
+          window.framesSeen = [];
+          const look = () => {
+            const body = document.body;
+            if (body && getComputedStyle(body).visibility !== 'hidden') {
+              window.framesSeen.push([document.documentElement.lang,
+                document.querySelector('[data-message="help.heading"]')?.textContent]);
+            }
+            if (window.framesSeen.length < 5) requestAnimationFrame(look);
+          };
+          requestAnimationFrame(look);
+        });
+        await load(tab, url);
+        await tab.waitFor('five frames seen', () => window.framesSeen.length >= 5);
+        const heading = message(code, 'help.heading');
+        assert.deepEqual(await tab.eval(() => window.framesSeen), Array(5).fill([code, heading]));
+      }, { needs: ['script before the page'] });
+    }
+
     if (code === 'de') {
       check('a browser that keeps nothing (its storage throws): the choice lasts as long as the page', async (tab) => {
         await tab.beforeLoad(() => {
