@@ -34,8 +34,6 @@ export const CANNOT = {
     commit: 'its driver types a text key by key, never as one committed word',
     'coarse pointer': 'its driver emulates no touch screen for CSS: (pointer: coarse) stays false',
   },
-  // (Chromium and Firefox: a list of languages by --accept-lang and
-  // intl.accept_languages; WebKit: its locale, LC_ALL.)
   webkit: {
     touch: 'the desktop WebKit has no touch events, and its driver no touch actions',
     'coarse pointer': 'the desktop WebKit has a fine pointer, and its driver emulates no touch screen',
