@@ -13,10 +13,14 @@ pageLanguage.fetchMessages = async (code) => {
   return (await answer.json()).messages;
 };
 
-pageLanguage.onChange((code) => {
+// (At once, before the browser looks at the manifest once the page has
+// loaded, and on every change.)
+const linkManifest = (code) => {
   document.querySelector('link[rel="manifest"]').setAttribute('href',
     code === 'en' ? 'manifest.webmanifest' : `manifest-${code}.webmanifest`);
-});
+};
+linkManifest(pageLanguage.choice());
+pageLanguage.onChange(linkManifest);
 
 if (window.isSecureContext && location.protocol !== 'file:' && 'serviceWorker' in navigator) {
   // The worker itself is always asked of the server, so that the next

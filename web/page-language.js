@@ -135,8 +135,11 @@ const pageLanguage = (() => {
     // is the one its HTML holds (English).
     early() {
       const root = document.documentElement;
-      const codes = [...document.getElementById('language').options].map((option) => option.value);
-      if (chosen(codes) === root.lang) root.dataset.language = root.lang;
+      if (this.choice() === root.lang) root.dataset.language = root.lang;
+    },
+    // The code of the language to show, from the page's choice of them.
+    choice() {
+      return chosen([...document.getElementById('language').options].map((option) => option.value));
     },
     get ready() {
       return current !== null;

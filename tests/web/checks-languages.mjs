@@ -273,32 +273,6 @@ export function languageChecks(ctx) {
     },
   });
   checks.push({
-    name: 'the hosted page, browser de-DE: its texts German, fetched; choosing French fetches French, kept over a reload',
-    languages: ['de-DE'],
-    allow: ['http://127.0.0.1:'],
-    run: async (tab) => {
-      const host = await serveFolder(ctx.hosted);
-      try {
-        await load(tab, host.url);
-        expectLanguage('de', await texts(tab));
-        await tab.eval(() => {
-          const choice = document.getElementById('language');
-          choice.value = 'fr';
-          choice.dispatchEvent(new Event('change', { bubbles: true }));
-        });
-        await tab.waitFor('the page in French', () => document.documentElement.lang === 'fr');
-        expectLanguage('fr', await texts(tab));
-        await load(tab, host.url);
-        expectLanguage('fr', await texts(tab));
-        const asked = (await tab.requests()).map((url) => new URL(url).pathname);
-        assert.ok(asked.includes('/tools/bias/messages-fr.json'), `French asked for: ${asked}`);
-      } finally {
-        await forget(tab);
-        await host.stop();
-      }
-    },
-  });
-  checks.push({
     name: 'the hosted page, browser de-DE: installable, its manifest the German one',
     languages: ['de-DE'],
     needs: ['app manifest'],
@@ -328,6 +302,32 @@ export function languageChecks(ctx) {
     },
   });
 
+  checks.push({
+    name: 'the hosted page, browser de-DE: its texts German, fetched; choosing French fetches French, kept over a reload',
+    languages: ['de-DE'],
+    allow: ['http://127.0.0.1:'],
+    run: async (tab) => {
+      const host = await serveFolder(ctx.hosted);
+      try {
+        await load(tab, host.url);
+        expectLanguage('de', await texts(tab));
+        await tab.eval(() => {
+          const choice = document.getElementById('language');
+          choice.value = 'fr';
+          choice.dispatchEvent(new Event('change', { bubbles: true }));
+        });
+        await tab.waitFor('the page in French', () => document.documentElement.lang === 'fr');
+        expectLanguage('fr', await texts(tab));
+        await load(tab, host.url);
+        expectLanguage('fr', await texts(tab));
+        const asked = (await tab.requests()).map((url) => new URL(url).pathname);
+        assert.ok(asked.includes('/tools/bias/messages-fr.json'), `French asked for: ${asked}`);
+      } finally {
+        await forget(tab);
+        await host.stop();
+      }
+    },
+  });
   checks.push({
     name: 'browser languages eo, pt-PT, de-DE: the first the page speaks, by its language (pt-BR)',
     languages: ['eo', 'pt-PT', 'de-DE'],
