@@ -291,9 +291,14 @@ grep -qF "$(sed -n 5p LICENSE)" "$dist/$name.html" || fail "$name.html lacks the
 # as in the single file, icons of the sizes the manifest and the page give,
 # each the same bytes from both runs (rsvg-convert renders them alike).
 web_zip=$dist/$name-web.zip
+# The messages of each language the page speaks (web/messages/), and a
+# manifest for each, English's the plain one.
+mapfile -t manifests < <(cd web/messages && for file in *.json; do
+  [[ $file == program.json ]] || echo "messages-$file"
+  [[ $file == program.json || $file == en.json ]] || echo "manifest-${file%.json}.webmanifest"; done)
 web_files=(apple-touch-icon.png icon-192.png icon-512.png icon-maskable-512.png icon.svg index.html
-  manifest.webmanifest service-worker.js)
-diff <(unzip -Z1 "$web_zip") <(printf '%s\n' "${web_files[@]}") ||
+  "${manifests[@]}" manifest.webmanifest service-worker.js)
+diff <(unzip -Z1 "$web_zip") <(printf '%s\n' "${web_files[@]}" | LC_ALL=C sort) ||
   fail "$web_zip: not the hosted page's ${#web_files[@]} files at its top"
 ! unzip -Zl "$web_zip" | grep -v '^-rw-r--r--' | grep -q '^[-d]' ||
   fail "$web_zip: a member is not a plain file of mode 0644"

@@ -1,9 +1,26 @@
 // The hosted page keeps itself for use without a network: the service
 // worker beside it caches the page on the first visit and serves it from
 // there on. (A page opened from a file has no service worker; this script
-// is only in the hosted page.)
+// is only in the hosted page.) An app installed from it takes its name from
+// the manifest of the page's language (English's is the plain one). The
+// page fetches its language's texts from beside it (the worker keeps them).
 
 'use strict';
+
+pageLanguage.fetchMessages = async (code) => {
+  const answer = await fetch(`messages-${code}.json`);
+  if (!answer.ok) throw new Error(`messages-${code}.json: ${answer.status}`);
+  return (await answer.json()).messages;
+};
+
+// (At once, before the browser looks at the manifest once the page has
+// loaded, and on every change.)
+const linkManifest = (code) => {
+  document.querySelector('link[rel="manifest"]').setAttribute('href',
+    code === 'en' ? 'manifest.webmanifest' : `manifest-${code}.webmanifest`);
+};
+linkManifest(pageLanguage.choice());
+pageLanguage.onChange(linkManifest);
 
 if (window.isSecureContext && location.protocol !== 'file:' && 'serviceWorker' in navigator) {
   // The browser's check for the next release asks the server for the

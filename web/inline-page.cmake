@@ -1,5 +1,8 @@
-# Writes PAGE from TEMPLATE with STYLE and the SCRIPTS joined into one (both
-# without comments or indentation), the
+# Writes PAGE from TEMPLATE with STYLE, the page's texts from MESSAGES (the
+# bundle of messages.cmake: English in the HTML itself, every language
+# gzip-compressed in base64 for the script, a choice of each by its own
+# name), the SCRIPTS joined into one (both without comments or
+# indentation), the
 # list of output tubes (TUBES, checked by tubes.cmake) as a data block,
 # PROGRAM gzip-compressed (by ZOPFLI) in base64, and the LICENSE in a comment; the
 # Content-Security-Policy names the style and the script by their SHA-256.
@@ -42,7 +45,7 @@ policy_hash("${SCRIPT}" SCRIPT_HASH)
 
 set(POLICY "default-src 'none'; script-src ${SCRIPT_HASH} 'wasm-unsafe-eval'; style-src ${STYLE_HASH}")
 if(HOSTED)
-  string(APPEND POLICY "; img-src 'self'; manifest-src 'self'; worker-src 'self'")
+  string(APPEND POLICY "; img-src 'self'; manifest-src 'self'; worker-src 'self'; connect-src 'self'")
   set(HOSTED_HEAD [[<link rel="manifest" href="manifest.webmanifest">
 <link rel="icon" href="icon.svg" type="image/svg+xml">
 <link rel="icon" href="icon-192.png" sizes="192x192" type="image/png">
@@ -58,8 +61,82 @@ execute_process(COMMAND ${ZOPFLI} -c ${PROGRAM}
   OUTPUT_VARIABLE PROGRAM COMMAND_ERROR_IS_FATAL ANY)
 
 file(READ ${TUBES} TUBES)
+# The page's texts: the bundle, compressed as the program is, and English
+# written into the HTML (the page's text until its script has chosen). The
+# hosted page holds only the list of languages and fetches its language's
+# messages (messages-CODE.json beside it), which its worker keeps: every
+# byte of the page itself delays its first paint on a slow network.
+file(READ ${MESSAGES} bundle)
+set(full_bundle "${bundle}")
+if(HOSTED)
+  string(JSON count LENGTH "${bundle}" languages)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON bundle REMOVE "${bundle}" languages ${i} messages)
+  endforeach()
+  file(WRITE ${PAGE}.messages "${bundle}")
+  set(MESSAGES ${PAGE}.messages)
+endif()
+execute_process(COMMAND ${ZOPFLI} -c ${MESSAGES}
+  COMMAND basenc --base64 -w0
+  OUTPUT_VARIABLE MESSAGES_PACKED COMMAND_ERROR_IS_FATAL ANY)
+if(HOSTED)
+  file(REMOVE ${PAGE}.messages)
+endif()
+string(JSON english GET "${full_bundle}" languages 0 messages)
+string(JSON program GET "${full_bundle}" program)
+# An English message as HTML text, its placeholders filled; with BOXED,
+# each of the program's words in its box of one line, as the script writes it.
+function(english key result)
+  string(ASCII 1 open)
+  string(ASCII 2 close)
+  string(JSON text GET "${english}" "${key}")
+  string(REPLACE "{version}" "${PROJECT_VERSION}" text "${text}")
+  string(JSON count LENGTH "${program}")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON word MEMBER "${program}" ${i})
+    string(JSON value GET "${program}" "${word}")
+    if(ARGN STREQUAL "BOXED")
+      string(REPLACE "{${word}}" "${open}${value}${close}" text "${text}")
+    else()
+      string(REPLACE "{${word}}" "${value}" text "${text}")
+    endif()
+  endforeach()
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  string(REPLACE "\"" "&quot;" text "${text}")
+  string(REPLACE "${open}" "<span class=\"program-word\">" text "${text}")
+  string(REPLACE "${close}" "</span>" text "${text}")
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+english(page.title TITLE)
+english(page.description DESCRIPTION)
+file(READ ${TEMPLATE} template)
+string(REGEX MATCHALL "data-message(-label)?=\"[a-zA-Z.]+\"" marks "${template}")
+foreach(mark IN LISTS marks)
+  string(REGEX REPLACE ".*=\"(.*)\"" "\\1" key "${mark}")
+  english(${key} text)
+  if(mark MATCHES "^data-message-label")
+    string(REPLACE "aria-label=\"\" ${mark}" "aria-label=\"${text}\" ${mark}" template "${template}")
+  else()
+    english(${key} text BOXED)
+    string(REPLACE "${mark}></" "${mark}>${text}</" template "${template}")
+  endif()
+endforeach()
+string(JSON count LENGTH "${bundle}" languages)
+math(EXPR last "${count} - 1")
+set(LANGUAGE_OPTIONS "")
+foreach(i RANGE ${last})
+  string(JSON code GET "${bundle}" languages ${i} code)
+  string(JSON name GET "${bundle}" languages ${i} name)
+  string(APPEND LANGUAGE_OPTIONS "<option value=\"${code}\" lang=\"${code}\">${name}</option>")
+endforeach()
+set(MESSAGES "${MESSAGES_PACKED}")
 
 file(READ ${LICENSE} LICENSE)
 string(STRIP "${LICENSE}" LICENSE)
 
-configure_file(${TEMPLATE} ${PAGE} @ONLY)
+string(CONFIGURE "${template}" page @ONLY)
+file(WRITE ${PAGE} "${page}")

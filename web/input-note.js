@@ -17,32 +17,13 @@
 // exponents, empty lines, both numbers on one line, a number longer than the
 // program takes at once (the rest is the next number), and text after the
 // dissipation (the table is right).
+//
+// Each note is a message of the page's language (pageText; web/messages/),
+// its numbers written as the program reads them.
 
 'use strict';
 
 const inputNote = (() => {
-  // Every text of the notes. {name} is a placeholder: what was typed, as
-  // typed, or the number the program took, in its own notation.
-  const TEXTS = {
-    voltageComma: '“{typed}”: the program reads no decimal comma. It took {number} as the plate '
-      + 'voltage and had no number for the plate dissipation, so every value of the table is '
-      + '“NaN” (not a number). Type {meant}, not {typed} (two numbers on one line: a space '
-      + 'between them).',
-    dissipationComma: '“{typed}”: the program reads no decimal comma, so it took {number} as '
-      + 'the plate dissipation; the table is for {number} W. Type {meant}, not {typed}.',
-    // What "1,200" may have meant: 1.200, or 1200 with a thousands comma.
-    pointOrThousands: '{point} or {thousands}',
-    unitAfterVoltage: '“{typed}”: the program took {number} as the plate voltage, then stopped '
-      + 'at “{text}”: it had no number for the plate dissipation, so every value of the table '
-      + 'is “NaN” (not a number). Type {number} without the unit “{text}”, then the dissipation.',
-    textAfterVoltage: '“{typed}”: the program took {number} as the plate voltage, then stopped '
-      + 'at “{text}”: it had no number for the plate dissipation, so every value of the table '
-      + 'is “NaN” (not a number). Type {number} without “{text}”, then the dissipation.',
-    swapped: '“{voltage}” and “{dissipation}”: the plate voltage comes first, then the plate '
-      + 'dissipation; the table is for {voltage} V and {dissipation} W. For {dissipation} V and '
-      + '{voltage} W, type {dissipation}, then {voltage}.',
-  };
-  const say = (name, values) => TEXTS[name].replace(/\{(\w+)\}/g, (_, key) => values[key]);
 
   const LONGEST = 349; // characters of one number the program takes
   const SPACE = new Set([' ', '\t', '\n', '\v', '\f', '\r']);
@@ -94,7 +75,7 @@ const inputNote = (() => {
     const point = `${number}.${after[1]}`;
     // Three digits after the comma may be thousands: 1,200 is 1200 or 1.2.
     const meant = after[1].length === 3
-      ? say('pointOrThousands', { point, thousands: `${number}${after[1]}` }) : point;
+      ? pageText('note.thousands', { point, thousands: `${number}${after[1]}` }) : point;
     return { number, typed, meant };
   }
 
@@ -107,13 +88,13 @@ const inputNote = (() => {
     if (voltage.end === undefined) return null;
     const dissipation = read(text, voltage.end);
     const comma = decimalComma(text, voltage);
-    if (comma) return say('voltageComma', comma);
+    if (comma) return pageText('note.commaVoltage', comma);
     if (dissipation.end !== undefined) {
       const second = decimalComma(text, dissipation);
-      if (second) return say('dissipationComma', second);
+      if (second) return pageText('note.commaDissipation', second);
       const [volts, watts] = [value(text, voltage), value(text, dissipation)];
       if (volts > 0 && volts < watts) {
-        return say('swapped', { voltage: text.slice(voltage.start, voltage.end),
+        return pageText('note.swapped', { voltage: text.slice(voltage.start, voltage.end),
           dissipation: text.slice(dissipation.start, dissipation.end) });
       }
       return null;
@@ -123,7 +104,7 @@ const inputNote = (() => {
     if (stop === null || text.slice(voltage.end, stop).includes('\n')) return null;
     const number = text.slice(voltage.start, voltage.end);
     const extra = /^[^\s]*/.exec(text.slice(stop, stop + 40))[0];
-    return say(/^\p{L}+$/u.test(extra) ? 'unitAfterVoltage' : 'textAfterVoltage',
+    return pageText(/^\p{L}+$/u.test(extra) ? 'note.unitAfterVoltage' : 'note.textAfterVoltage',
       { typed: text.slice(voltage.start, stop + extra.length), number, text: extra });
   };
 })();

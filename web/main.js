@@ -16,16 +16,26 @@ function measureCell(log) {
   if (cell > 0) document.documentElement.style.setProperty('--cell', cell.toFixed(4));
 }
 
-async function compileProgram() {
-  const text = document.getElementById('program').textContent.trim();
-  const binary = atob(text);
+// The bytes of a script element of the page's that holds them
+// gzip-compressed in base64.
+function unpacked(id) {
+  const binary = atob(document.getElementById(id).textContent.trim());
   const compressed = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; ++i) compressed[i] = binary.charCodeAt(i);
   const stream = new Blob([compressed]).stream().pipeThrough(new DecompressionStream('gzip'));
-  return WebAssembly.compile(await new Response(stream).arrayBuffer());
+  return new Response(stream);
+}
+
+async function compileProgram() {
+  return WebAssembly.compile(await unpacked('program').arrayBuffer());
 }
 
 async function start() {
+  // The program compiles while the page's texts are put in their language.
+  pageLanguage.early();
+  const compiling = compileProgram();
+  compiling.catch(() => {}); // its failure is the start's, below
+  await pageLanguage.start(await unpacked('messages').json());
   const log = document.getElementById('console');
   const ending = document.getElementById('ending');
   const again = document.getElementById('again');
@@ -38,9 +48,14 @@ async function start() {
     runs,
     caption: document.getElementById('caption'),
   });
-  tubeList(document.getElementById('tube'), terminal);
+  const tubes = tubeList(document.getElementById('tube'), terminal);
   keypad(document.getElementById('keypad'), terminal);
-  const module = await compileProgram();
+  pageLanguage.onChange(() => {
+    terminal.retell();
+    runs.retell();
+    tubes.retell();
+  });
+  const module = await compiling;
 
   let running = false;
   const run = async () => {
@@ -54,7 +69,7 @@ async function start() {
     } catch (error) {
       // This run failed (the browser out of memory, say): the console says
       // why, and the page still offers to run it again.
-      terminal.write(new TextEncoder().encode(`\nThe program could not run: ${error.message}\n`));
+      terminal.write(new TextEncoder().encode(`\n${pageText('error.run', { error: error.message })}\n`));
     } finally {
       running = false;
     }
@@ -68,6 +83,8 @@ async function start() {
 
 start().catch((error) => {
   const ending = document.getElementById('ending');
-  ending.textContent = `The program could not start: ${error.message}`;
+  ending.textContent = pageLanguage.ready ? pageText('error.start', { error: error.message })
+    : error.message;
   ending.hidden = false;
+  pageLanguage.reveal();
 });

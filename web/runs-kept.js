@@ -14,21 +14,10 @@
 
 'use strict';
 
-// Every text this part of the page shows.
-const RUNS_TEXT = {
-  copy: 'Copy',
-  copied: 'Copied',
-  share: 'Share',
-  remove: 'Remove',
-  print: 'Print the runs',
-  removeAll: 'Remove all runs',
-  title: 'VALTHORNIQUEMAR',
-  notCopied: 'The browser did not let the page copy: select the run’s text and copy it.',
-  tooLong: 'too long to keep after the page is closed',
-  blocked: 'This browser does not let the page keep runs (a private window, perhaps): they stay only while the page is open.',
-  full: 'The browser’s storage is full: new runs stay only while the page is open.',
-  damaged: 'The runs kept earlier in this browser could not be read; from now on runs are kept again.',
-};
+// Every text this part of the page shows is a message of the page's
+// language (runs.NAME); the title a share carries is the program's name.
+const runsText = (name) => pageText(`runs.${name}`);
+const SHARED_TITLE = 'VALTHORNIQUEMAR';
 
 class RunsKept {
   static #MOST = 50;
@@ -39,7 +28,7 @@ class RunsKept {
   #status; // what went wrong with the storage, or with copying
   #key;
   #storage = null;
-  #runs = []; // { time, text, note, caption, element }, as on the page
+  #runs = []; // { time, text, note, caption, input, element }, as on the page
   #ended = null; // the run in the console, ended and stored, not yet above it
   #said = new Set();
   #copiedButton = null;
@@ -52,8 +41,7 @@ class RunsKept {
     this.#key = `valthorniquemar:runs:${folder}`;
     this.#bar = document.createElement('p');
     this.#bar.className = 'runs-bar';
-    this.#bar.append(this.#button(RUNS_TEXT.print, () => window.print()),
-      this.#button(RUNS_TEXT.removeAll, () => this.#removeAll()));
+    this.#bar.append(...this.#barButtons());
     earlier.before(this.#bar);
     for (const run of this.#load()) this.#show(run);
     this.#update();
@@ -83,6 +71,20 @@ class RunsKept {
     this.#update();
   }
 
+  // Every run and button in the page's language now: each note said again
+  // from what was typed (a run kept without it keeps its note as it was).
+  retell() {
+    for (const run of this.#runs) {
+      if (run.note !== '' && run.input?.length) run.note = inputNote(run.input) ?? run.note;
+    }
+    const shown = this.#runs.filter((run) => run.element);
+    this.#earlier.replaceChildren();
+    this.#copiedButton = null;
+    for (const run of shown) this.#show(run);
+    this.#bar.replaceChildren(...this.#barButtons());
+    this.#store();
+  }
+
   // The runs stored, as far as they can be read.
   #load() {
     let text;
@@ -106,14 +108,18 @@ class RunsKept {
     const strings = (run) => ['text', 'note', 'caption'].every((name) => typeof run?.[name] === 'string');
     const good = Array.isArray(runs) ? runs.filter((run) => strings(run) && Number.isFinite(run.time)) : [];
     if (!Array.isArray(runs) || good.length < runs.length) this.#say('damaged');
-    this.#runs = good.map(({ time, text, note, caption }) => ({ time, text, note, caption }));
+    // What was typed that the note is about, where it is kept and whole.
+    const typed = (input) => (Array.isArray(input) && input.every((piece) => typeof piece === 'string')
+      ? input : []);
+    this.#runs = good.map(({ time, text, note, caption, input }) => ({ time, text, note, caption,
+      input: typed(input) }));
     return this.#runs;
   }
 
   #store() {
     if (!this.#storage) return;
     const runs = this.#runs.filter((run) => run.text.length <= RunsKept.#LONGEST)
-      .slice(-RunsKept.#MOST).map(({ time, text, note, caption }) => ({ time, text, note, caption }));
+      .slice(-RunsKept.#MOST).map(({ time, text, note, caption, input }) => ({ time, text, note, caption, input }));
     try {
       if (runs.length === 0) this.#storage.removeItem(this.#key);
       else this.#storage.setItem(this.#key, JSON.stringify({ runs }));
@@ -126,7 +132,7 @@ class RunsKept {
   #say(what) {
     if (what !== 'notCopied' && this.#said.has(what)) return;
     this.#said.add(what);
-    this.#status.textContent = RUNS_TEXT[what];
+    this.#label(this.#status, what);
     if (what === 'notCopied') this.#showStatus();
   }
 
@@ -135,10 +141,22 @@ class RunsKept {
     if (this.#status.textContent !== '') this.#status.scrollIntoView({ block: 'nearest' });
   }
 
-  #button(label, action) {
+  #label(element, name) {
+    element.dataset.message = `runs.${name}`;
+    element.textContent = runsText(name);
+  }
+
+  #barButtons() {
+    return [this.#button('print', () => window.print()),
+      this.#button('removeAll', () => this.#removeAll())];
+  }
+
+  // A button saying the message runs.NAME (data-message: the page says it
+  // again in another language).
+  #button(name, action) {
     const button = document.createElement('button');
     button.type = 'button';
-    button.textContent = label;
+    this.#label(button, name);
     button.addEventListener('click', action);
     return button;
   }
@@ -159,11 +177,11 @@ class RunsKept {
     time.dateTime = new Date(run.time).toISOString();
     time.textContent = new Date(run.time).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
     label.append(time);
-    if (run.text.length > RunsKept.#LONGEST) label.append(` (${RUNS_TEXT.tooLong})`);
+    if (run.text.length > RunsKept.#LONGEST) label.append(` (${runsText('tooLong')})`);
     const buttons = [
-      this.#button(RUNS_TEXT.copy, (event) => this.#copy(run.text, event.currentTarget)),
-      this.#button(RUNS_TEXT.share, (event) => this.#share(run, event.currentTarget)),
-      this.#button(RUNS_TEXT.remove, () => this.#remove(run)),
+      this.#button('copy', (event) => this.#copy(run.text, event.currentTarget)),
+      this.#button('share', (event) => this.#share(run, event.currentTarget)),
+      this.#button('remove', () => this.#remove(run)),
     ];
     const tools = document.createElement('span');
     tools.className = 'run-tools';
@@ -230,9 +248,8 @@ class RunsKept {
       return;
     }
     // The button says so until another run is copied.
-    if (this.#copiedButton) this.#copiedButton.textContent = this.#copiedButton.dataset.label;
-    button.dataset.label ??= button.textContent;
-    button.textContent = RUNS_TEXT.copied;
+    if (this.#copiedButton) this.#label(this.#copiedButton, 'copy');
+    this.#label(button, 'copied');
     this.#copiedButton = button;
   }
 
@@ -242,7 +259,7 @@ class RunsKept {
       await this.#copy(run.text, button);
       return;
     }
-    const title = [RUNS_TEXT.title, run.caption].filter(Boolean).join(': ');
+    const title = [SHARED_TITLE, run.caption].filter(Boolean).join(': ');
     try {
       await navigator.share({ title, text: run.text });
     } catch (error) {

@@ -26,7 +26,9 @@
 // program could not read what was typed as it was meant (inputNote); and
 // the run's caption, what the page's own controls say it was for (a tube
 // chosen from the list: "EL34, 25 W"). Each run's log, with its caption and
-// note, stays on the page above the next run's.
+// note, stays on the page above the next run's. The hint and the note are
+// the page's own texts, in its language (pageText): retell() says them
+// again in another.
 //
 // Keys of the page's own (its keypad) go through key(), the same paths as
 // the keyboard's: a character echoes, Backspace erases, Enter hands the
@@ -52,6 +54,7 @@ class Terminal {
   #note; // what the program could not read in this run
   #runs; // the runs before this one (RunsKept)
   #caption; // what this run is for, shown above its log
+  #noteFor = null; // the text handed over that the note is about
   #touched = false; // the console has been tapped or typed at
   #handed = []; // the text handed over in this run, piece by piece; '' is the end
   #decoder = new TextDecoder();
@@ -161,6 +164,7 @@ class Terminal {
     this.#keysOpen = false;
     this.#onEnter = null;
     this.#handed = [];
+    this.#noteFor = null;
     this.#note.textContent = '';
     this.#setState('running');
   }
@@ -193,6 +197,7 @@ class Terminal {
 
   // The program takes the keys: what was typed so far does not count.
   openKeys() {
+    this.#noteFor = this.#handed;
     this.#note.textContent = inputNote(this.#handed) ?? '';
     this.#handed = [];
     this.#keysOpen = true;
@@ -215,6 +220,13 @@ class Terminal {
     return new Promise((resolve) => {
       this.#keyWanted = { capacity, resolve };
     });
+  }
+
+  // The hint and every note, in the page's language now.
+  retell() {
+    this.#hint.textContent = '';
+    this.#showHint();
+    if (this.#noteFor) this.#note.textContent = inputNote(this.#noteFor) ?? '';
   }
 
   // Keeps the cursor's line (or, once the program has ended, the offer to
@@ -251,20 +263,25 @@ class Terminal {
   // where to tap: until the console's first tap, and whenever the keyboard
   // field has lost the focus.
   #showHint() {
-    const waiting = { reading: 'type', key: 'go on' }[this.#log.dataset.state];
+    const waiting = { reading: 'hint.type', key: 'hint.key' }[this.#log.dataset.state];
     const away = !this.#touched || document.activeElement !== this.#keyboard;
     const shown = waiting !== undefined && away && matchMedia('(pointer: coarse)').matches;
-    if (shown) this.#hint.textContent = `Tap the console to ${waiting}`;
+    if (shown) this.#hint.textContent = pageText(waiting);
     if (this.#hint.hidden === shown) {
       this.#hint.hidden = !shown;
       this.#scrollSoon();
     }
   }
 
-  // This run as it is: its text, as plain text, its note and what it was
-  // for (the caption).
+  // This run as it is: its text, as plain text, its note, what it was for
+  // (the caption), and what was typed that the note is about (input), so
+  // that the note can be said again in another language.
   get record() {
-    return { text: this.#output.data, note: this.#note.textContent, caption: this.caption ?? '' };
+    const note = this.#note.textContent;
+    return {
+      text: this.#output.data, note, caption: this.caption ?? '',
+      input: note === '' ? [] : this.#noteFor ?? [],
+    };
   }
 
   // The run that ended stays on the page as it was.

@@ -8,28 +8,43 @@
 
 'use strict';
 
-// The page's texts of the list.
+// How an option and a run's caption read; the rating system's name is a
+// message of the page's language.
 const TUBE_TEXTS = {
-  // "EL34 / 6CA7 — 25 W (Philips 1958, design-maximum)"
-  // "300B — 40 W (Western Electric)" where the source names no rating system
+  RATINGS: {
+    'design-centre': 'tubes.designCentre',
+    'design-maximum': 'tubes.designMaximum',
+    'absolute-maximum': 'tubes.absoluteMaximum',
+  },
+  // "EL34 / 6CA7 — 25 W (Philips 1958, design-maximum)"; "300B — 40 W
+  // (Western Electric)" where the source names no rating system
   option: (names, watts, maker, year, rating) => {
     const sheet = year === null ? maker : `${maker} ${year}`;
-    return `${names.join(' / ')} — ${watts} W (${rating === null ? sheet : `${sheet}, ${rating}`})`;
+    const source = rating === null ? sheet : `${sheet}, ${pageText(TUBE_TEXTS.RATINGS[rating])}`;
+    return `${names.join(' / ')} — ${watts} W (${source})`;
   },
   // What the run is for: "EL34, 25 W"
   caption: (tube, watts) => `${tube}, ${watts} W`,
 };
 
+// The list in select; returns { retell() }, which says its options again in
+// the page's language.
 function tubeList(select, terminal) {
   // The program's own prompt for the plate dissipation.
   const prompt = 'Type Plate Disipation (W): ';
   const tubes = JSON.parse(document.getElementById('tubes').textContent);
-  for (const [index, [tube, others, watts, rating, maker, , year]] of tubes.entries()) {
+  const options = tubes.map((tube, index) => {
     const option = document.createElement('option');
     option.value = index;
-    option.textContent = TUBE_TEXTS.option([tube, ...others], watts, maker, year, rating);
     select.append(option);
-  }
+    return option;
+  });
+  const tell = () => {
+    for (const [index, [tube, others, watts, rating, maker, , year]] of tubes.entries()) {
+      options[index].textContent = TUBE_TEXTS.option([tube, ...others], watts, maker, year, rating);
+    }
+  };
+  tell();
   select.addEventListener('change', () => {
     const chosen = tubes[select.value];
     select.value = '';
@@ -43,4 +58,5 @@ function tubeList(select, terminal) {
     // its keyboard put away.
     if (!matchMedia('(pointer: coarse)').matches) terminal.focus();
   });
+  return { retell: tell };
 }

@@ -22,6 +22,7 @@ import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { ENGINES, cannot, openBrowser } from './drivers.mjs';
 import { consoleChecks, hostedChecks, layoutChecks } from './checks.mjs';
+import { languageChecks } from './languages-checks.mjs';
 import { copyPage } from './harness.mjs';
 import { timing } from './timing.mjs';
 import fs from 'node:fs';
@@ -32,8 +33,8 @@ const { values: options, positionals } = parseArgs({
     .map((name) => [name, { type: 'string' }])),
 });
 const [suite, engine, ...transcripts] = positionals;
-assert.ok(['console', 'layout', 'hosted', 'timing'].includes(suite),
-  `a suite: console, layout, hosted or timing, not ${suite}`);
+assert.ok(['console', 'layout', 'hosted', 'languages', 'timing'].includes(suite),
+  `a suite: console, layout, hosted, languages or timing, not ${suite}`);
 assert.ok(ENGINES.includes(engine), `an engine: ${ENGINES.join(', ')}, not ${engine}`);
 
 // Stopped from outside, the test still takes its browsers (and WebKit's
@@ -63,7 +64,8 @@ const ctx = {
 fs.mkdirSync(ctx.outputDir, { recursive: true });
 
 // Runs the checks, each in a fresh tab of the browser for its colour
-// scheme; a check fails on any script or console error, anything the
+// scheme and its languages (a browser closed after the last check that
+// wants it); a check fails on any script or console error, anything the
 // policy refused, or a request for anything but the page (and what the
 // check allows).
 async function run(checks) {
@@ -73,8 +75,15 @@ async function run(checks) {
   const browsers = {};
   try {
     const only = new RegExp(options.only ?? '');
-    for (const { name, run: body, needs, scheme = 'light', allow = [], browserless } of checks) {
-      if (!only.test(name)) continue;
+    const wanted = checks.filter(({ name }) => only.test(name));
+    const keyOf = ({ scheme = 'light', languages = [] }) => [scheme, ...languages].join(' ');
+    const last = new Map(wanted.map((check, i) => [keyOf(check), i]));
+    for (const [i, check] of wanted.entries()) {
+      const { name, run: body, needs, scheme = 'light', languages, allow = [], browserless } = check;
+      if (i > 0 && last.get(keyOf(wanted[i - 1])) === i - 1 && browsers[keyOf(wanted[i - 1])]) {
+        await browsers[keyOf(wanted[i - 1])].close();
+        delete browsers[keyOf(wanted[i - 1])];
+      }
       const reason = cannot(engine, needs);
       if (reason) {
         results.push(`skipped ${name}: ${reason}`);
@@ -89,8 +98,8 @@ async function run(checks) {
         }
         continue;
       }
-      browsers[scheme] ??= await openBrowser(engine, { scheme });
-      const browser = browsers[scheme];
+      browsers[keyOf(check)] ??= await openBrowser(engine, { scheme, languages });
+      const browser = browsers[keyOf(check)];
       const tab = await browser.newTab();
       try {
         await body(tab);
@@ -124,5 +133,7 @@ if (suite === 'timing') {
     await browser.close();
   }
 } else {
-  await run({ console: consoleChecks, hosted: hostedChecks, layout: layoutChecks }[suite](ctx));
+  await run({
+    console: consoleChecks, hosted: hostedChecks, layout: layoutChecks, languages: languageChecks,
+  }[suite](ctx));
 }

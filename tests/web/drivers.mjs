@@ -4,7 +4,7 @@
 // driven by puppeteer-core (harness.mjs launches them); WebKit is WebKitGTK's
 // MiniBrowser over WebDriver (webdriver.mjs, selenium-webdriver's client).
 //
-//   const browser = await openBrowser('chromium' | 'firefox' | 'webkit', { scheme, profile });
+//   const browser = await openBrowser('chromium' | 'firefox' | 'webkit', { scheme, profile, languages });
 //   const tab = await browser.newTab();
 //   await tab.goto(url); await tab.type('450'); await tab.press('Enter');
 //
@@ -16,7 +16,9 @@
 // A tab leaves nothing in the page's storage for the next check. What an
 // engine cannot do is said in CANNOT, and nowhere else.
 
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import path from 'node:path';
 import { Key, Origin } from 'selenium-webdriver';
 import { WAIT, launch, openTab, scratch } from './harness.mjs';
 import { startWebKit } from './webdriver.mjs';
@@ -43,6 +45,7 @@ export const CANNOT = {
     'visual viewport': 'only Chromium scales the visual viewport (CDP Emulation.setPageScaleFactor)',
     commit: 'its driver types a text key by key, never as one committed word',
     'browser restart': 'MiniBrowser in automation mode keeps a website\'s data in memory only, for one session',
+    'language list': 'WebKitGTK asks pages in one language only, its locale\'s (LC_ALL)',
     'script before the page': 'WebDriver runs no script in a page before the page\'s own',
   },
 };
@@ -102,6 +105,12 @@ class PuppeteerTab {
         commands && { commands });
       for (const modifier of chord.reverse()) await this.#page.keyboard.up(modifier);
     }
+  }
+
+  // fn run in every page the tab loads from now on, before the page's own
+  // script.
+  beforeLoad(fn) {
+    return this.#page.evaluateOnNewDocument(fn);
   }
 
   // A key held down: a key-down, and each repeat another key-down.
@@ -196,8 +205,8 @@ function clearStorage() {
 const delay = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
 // profile: the folder of a browser started before, to start it again.
-async function openPuppeteer(engine, { scheme, profile } = {}) {
-  const browser = await launch(engine, [], { colorScheme: scheme, profile });
+async function openPuppeteer(engine, { scheme, profile, languages } = {}) {
+  const browser = await launch(engine, [], { colorScheme: scheme, profile, languages });
   return {
     engine,
     version: await browser.version(),
@@ -333,9 +342,25 @@ class WebDriverTab {
   }
 }
 
-async function openWebDriver(engine, { scheme } = {}) {
+// WebKitGTK takes its language from its locale: the first of languages
+// ("de-AT"), compiled by localedef from Debian's locale sources into this
+// run's own folder.
+function localeOf(languages = []) {
+  if (languages.length === 0) return {};
+  const [language, region] = languages[0].split('-');
+  const name = region ? `${language}_${region.toUpperCase()}` : language;
+  const folder = path.join(scratch, 'locales');
+  if (!fs.existsSync(path.join(folder, `${name}.UTF-8`))) {
+    fs.mkdirSync(folder, { recursive: true });
+    execFileSync('localedef', ['-i', name, '-f', 'UTF-8', path.join(folder, `${name}.UTF-8`)]);
+  }
+  return { LOCPATH: folder, LC_ALL: `${name}.UTF-8` };
+}
+
+async function openWebDriver(engine, { scheme, languages } = {}) {
   const args = scheme === 'dark' ? ['--dark-mode'] : [];
-  let session = await startWebKit(scratch, args);
+  const env = localeOf(languages);
+  let session = await startWebKit(scratch, args, env);
   const window = await session.manage().window().getRect();
   return {
     engine,
@@ -349,7 +374,7 @@ async function openWebDriver(engine, { scheme } = {}) {
     // check gets a fresh one.
     async restart() {
       await session.quit();
-      session = await startWebKit(scratch, args);
+      session = await startWebKit(scratch, args, env);
     },
     close: () => session.quit(),
   };

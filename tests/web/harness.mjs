@@ -18,20 +18,25 @@ process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
 
 // options.colorScheme: 'light' or 'dark' for every page of the browser
 // (Firefox's driver cannot emulate it page by page); options.profile: a
-// profile folder to use again (a browser started anew), or a fresh one.
+// profile folder to use again (a browser started anew), or a fresh one;
+// options.languages: the languages the browser asks pages in, first the
+// one it prefers (navigator.languages), as BCP 47 tags.
 export async function launch(browserName, extraArgs = [], options = {}) {
   const profile = options.profile ?? fs.mkdtempSync(path.join(scratch, 'profile-'));
+  const languages = options.languages ?? [];
   if (browserName === 'firefox') {
     const override = { dark: 0, light: 1 }[options.colorScheme];
+    const prefs = override === undefined ? {}
+      : { 'layout.css.prefers-color-scheme.content-override': override };
+    if (languages.length > 0) prefs['intl.accept_languages'] = languages.join(', ');
     return puppeteer.launch({
       browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
-      userDataDir: profile,
-      extraPrefsFirefox: override === undefined ? {}
-        : { 'layout.css.prefers-color-scheme.content-override': override },
+      userDataDir: profile, extraPrefsFirefox: prefs,
     });
   }
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', ...extraArgs];
+  if (languages.length > 0) args.push(`--lang=${languages[0]}`, `--accept-lang=${languages.join(',')}`);
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({
     executablePath: '/usr/bin/chromium', headless: true, userDataDir: profile, args,
@@ -66,8 +71,8 @@ export async function openTab(browser, requests = []) {
 
 // The Content-Security-Policy that the page must carry, exactly: its inline
 // style and script named by their SHA-256, WebAssembly compiled, nothing
-// else from anywhere; the hosted page also takes its icons, its manifest and
-// its service worker from its own origin.
+// else from anywhere; the hosted page also takes its icons, its manifest,
+// its service worker and its languages' texts from its own origin.
 export function expectedPolicy(html, hosted) {
   const hash = (text) => `'sha256-${crypto.createHash('sha256').update(text).digest('base64')}'`;
   const styles = [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)].map((m) => m[1]);
@@ -76,7 +81,7 @@ export function expectedPolicy(html, hosted) {
   assert.equal(scripts.length, 1, 'one inline script');
   return `default-src 'none'; script-src ${hash(scripts[0])} 'wasm-unsafe-eval'; `
     + `style-src ${hash(styles[0])}; `
-    + (hosted ? "img-src 'self'; manifest-src 'self'; worker-src 'self'; " : '')
+    + (hosted ? "img-src 'self'; manifest-src 'self'; worker-src 'self'; connect-src 'self'; " : '')
     + "base-uri 'none'; form-action 'none'";
 }
 

@@ -22,7 +22,9 @@ export function hostedPageChecks(ctx) {
     assert.ok(size <= 150000, `the page is at most 150,000 bytes (${size} bytes)`);
     assert.equal(policyOf(html), expectedPolicy(html, true), 'the Content-Security-Policy, exactly');
     assert.equal(programOf(html), programOf(fs.readFileSync(ctx.page, 'utf8')), 'the same program');
-    assert.deepEqual(fs.readdirSync(hosted).sort(),
+    // (And for each other language its manifest and its texts: languages-checks.mjs.)
+    assert.deepEqual(fs.readdirSync(hosted)
+      .filter((name) => !/^(manifest-.+\.webmanifest|messages-.+\.json)$/.test(name)).sort(),
       ['apple-touch-icon.png', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'icon.svg',
         'index.html', 'manifest.webmanifest', 'service-worker.js']);
   }, { browserless: true });

@@ -1,6 +1,7 @@
 // The note in the page's console and in the record of each run that the
 // console hands to the runs kept above it, with the real program: the
-// page's own scripts (input-note.js, terminal.js, wasi-host.js) under node,
+// page's own scripts (page-language.js, input-note.js, terminal.js,
+// wasi-host.js) under node,
 // on a stand-in for the few parts of the page they touch. Each run is typed
 // line by line with Enter, a key ends its pause, and the next run begins as
 // the page begins it. A run's record holds its text and its note, empty
@@ -8,14 +9,16 @@
 // that run's note. (That a kept run shows no note's box for an empty note
 // is the browser check's, in notes-kept-checks.mjs.)
 //
-//   terminal-note-test.mjs WEB_DIR PROGRAM.wasm
+//   terminal-note-test.mjs WEB_DIR PROGRAM.wasm MESSAGES.json
+//
+// (MESSAGES.json: the bundle of the page's texts; the notes are English's.)
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
 
-const [web, program] = process.argv.slice(2);
+const [web, program, messages] = process.argv.slice(2);
 
 // The page as the scripts see it: elements with children, text, events.
 class Element {
@@ -72,10 +75,12 @@ const page = vm.createContext({
   TextEncoder,
   TextDecoder,
   WebAssembly,
+  bundle: JSON.parse(fs.readFileSync(messages, 'utf8')),
 });
-const scripts = ['input-note.js', 'terminal.js', 'wasi-host.js']
+const scripts = ['page-language.js', 'input-note.js', 'terminal.js', 'wasi-host.js']
   .map((name) => fs.readFileSync(path.join(web, name), 'utf8'));
-const { Terminal, WasiHost } = vm.runInContext(`${scripts.join('\n')}\n({ Terminal, WasiHost });`, page);
+const { Terminal, WasiHost } = vm.runInContext(
+  `${scripts.join('\n')}\npageLanguage.use(bundle, 'en');\n({ Terminal, WasiHost });`, page);
 
 const terminalBox = new Element('div', 'terminal');
 const log = new Element('pre', 'console');

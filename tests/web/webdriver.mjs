@@ -102,7 +102,7 @@ class Driver {
   }
 }
 
-async function launchDriver(scratch) {
+async function launchDriver(scratch, env) {
   const port = await freePort();
   const home = fs.mkdtempSync(path.join(scratch, 'webkit-'));
   const child = spawn('xvfb-run', ['-a', '-f', path.join(home, 'Xauthority'),
@@ -113,7 +113,7 @@ async function launchDriver(scratch) {
     env: {
       ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, 'config'),
       XDG_CACHE_HOME: path.join(home, 'cache'), XDG_DATA_HOME: path.join(home, 'data'),
-      XDG_RUNTIME_DIR: home, TMPDIR: home, NO_AT_BRIDGE: '1',
+      XDG_RUNTIME_DIR: home, TMPDIR: home, NO_AT_BRIDGE: '1', ...env,
     },
   });
   const driver = new Driver(child, port);
@@ -137,13 +137,14 @@ async function launchDriver(scratch) {
 }
 
 // A session of MiniBrowser in automation mode, on a fresh display; args are
-// more of MiniBrowser's options (its WebKitSettings among them). quit()
+// more of MiniBrowser's options (its WebKitSettings among them), env more
+// of its environment (LANGUAGE, the languages it asks pages in). quit()
 // closes the browser, then ends the driver and the display.
-export async function startWebKit(scratch, args = []) {
+export async function startWebKit(scratch, args = [], env = {}) {
   let driver;
   for (let attempt = 1; ; ++attempt) {
     try {
-      driver = await launchDriver(scratch);
+      driver = await launchDriver(scratch, env);
       break;
     } catch (error) {
       if (attempt === 3) throw error;

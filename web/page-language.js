@@ -1,0 +1,162 @@
+// The page's own texts in the reader's language. Every text of the page is
+// a message, named by a key, in each language the page speaks (one file per
+// language in web/messages/, joined at build time into a bundle that rides
+// in the page, compressed, beside the program; the hosted page fetches its
+// language's); the program's own text in
+// the console stays as it is, in English. A message's placeholders ({name})
+// are filled by the page: a number as the program reads it, or one of the
+// program's own words (its labels, its "NaN"), quoted exactly.
+//
+// The language is the one chosen on the page (kept in the browser, if it
+// keeps anything), else the first of the browser's languages that the page
+// speaks, matched by its language alone (pt-PT reads Portuguese: there is
+// one), else English; never a guess from a country. The page stays unseen
+// until its texts are in their language, so that no English shows first
+// (console.css).
+
+'use strict';
+
+const pageLanguage = (() => {
+  const KEPT = 'valthorniquemar.language';
+  let program = {};
+  let languages = [];
+  let current = null;
+  const listeners = [];
+  let fetchMessages = null; // (code) => a promise of a language's messages
+
+  const primary = (code) => code.toLowerCase().split('-')[0];
+
+  function text(key, values = {}) {
+    return current.messages[key].replace(/\{(\w+)\}/g,
+      (placeholder, name) => values[name] ?? program[name] ?? placeholder);
+  }
+
+  // A message as the page's nodes: each of the program's own words in a box
+  // of its own, kept whole on one line ("-Infinity", never "-" and
+  // "Infinity").
+  function nodes(key) {
+    return current.messages[key].split(/(\{\w+\})/).map((part) => {
+      const name = /^\{(\w+)\}$/.exec(part)?.[1];
+      if (name === undefined || !(name in program)) return part;
+      const word = document.createElement('span');
+      word.className = 'program-word';
+      word.textContent = program[name];
+      return word;
+    });
+  }
+
+  // The browser may keep nothing (storage turned off, or full): then the
+  // choice lasts as long as the page.
+  function kept() {
+    try {
+      return localStorage.getItem(KEPT);
+    } catch {
+      return null;
+    }
+  }
+
+  function keep(code) {
+    try {
+      localStorage.setItem(KEPT, code);
+    } catch {
+      // Not kept.
+    }
+  }
+
+  // Of the codes of the languages the page speaks (English's first), the
+  // one to show.
+  function chosen(codes) {
+    const wanted = [kept(), ...(navigator.languages ?? [navigator.language])].filter(Boolean);
+    for (const code of wanted) {
+      const found = codes.find((c) => c.toLowerCase() === code.toLowerCase())
+        ?? codes.find((c) => primary(c) === primary(code));
+      if (found) return found;
+    }
+    return codes[0];
+  }
+
+  // Every text of the page in language, at once.
+  function show(language) {
+    current = language;
+    const root = document.documentElement;
+    root.lang = language.code;
+    document.title = text('page.title', { version: root.dataset.version });
+    document.querySelector('meta[name="description"]').content = text('page.description');
+    for (const element of document.querySelectorAll('[data-message]')) {
+      element.replaceChildren(...nodes(element.dataset.message));
+    }
+    for (const element of document.querySelectorAll('[data-message-label]')) {
+      element.setAttribute('aria-label', text(element.dataset.messageLabel));
+    }
+    document.getElementById('language').value = language.code;
+    for (const listener of listeners) listener(language.code);
+    root.dataset.language = language.code;
+  }
+
+  // language, its messages fetched if the bundle lacks them.
+  async function withMessages(language) {
+    language.messages ??= await fetchMessages(language.code);
+    return language;
+  }
+
+  return {
+    // The bundle's texts, in language (a code), without a page.
+    use(bundle, code = 'en') {
+      ({ program, languages } = bundle);
+      current = languages.find((l) => l.code === code) ?? languages[0];
+    },
+    // Where a language's messages come from when the bundle lacks them.
+    set fetchMessages(fetcher) {
+      fetchMessages = fetcher;
+    },
+    // The page in the language chosen (English, should its messages not
+    // come), and the choice on the page: at once when the page holds the
+    // language's messages, else once they have come.
+    async start(bundle) {
+      this.use(bundle);
+      const root = document.documentElement;
+      const choice = document.getElementById('language');
+      choice.addEventListener('change', () => {
+        const language = languages.find((l) => l.code === choice.value);
+        keep(language.code);
+        if (language.messages) show(language);
+        else withMessages(language).then(show, () => { choice.value = current.code; });
+      });
+      const language = languages.find((l) => l.code === chosen(languages.map((l) => l.code)));
+      if (root.dataset.language === language.code) {
+        // Shown already, as the HTML holds it (early).
+        current = await withMessages(language);
+        for (const listener of listeners) listener(language.code);
+      } else {
+        show(await withMessages(language).catch(() => withMessages(languages[0])));
+      }
+    },
+    // Before the bundle is unpacked: the page shown at once if its language
+    // is the one its HTML holds (English).
+    early() {
+      const root = document.documentElement;
+      if (this.choice() === root.lang) root.dataset.language = root.lang;
+    },
+    // The code of the language to show, from the page's choice of them.
+    choice() {
+      return chosen([...document.getElementById('language').options].map((option) => option.value));
+    },
+    get ready() {
+      return current !== null;
+    },
+    // Shows the page as it is (its texts in English), should its start fail.
+    reveal() {
+      document.documentElement.dataset.language ??= document.documentElement.lang;
+    },
+    // listener(code) on every change of language.
+    onChange(listener) {
+      listeners.push(listener);
+    },
+    text,
+  };
+})();
+
+// A message of the page's language, its placeholders filled from values.
+function pageText(key, values) {
+  return pageLanguage.text(key, values);
+}
