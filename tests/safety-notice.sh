@@ -8,7 +8,9 @@
 #               or gzip-compressed too): its first section under a dashed
 #               underline;
 # manual=FILE   a manual page's source (gzip-compressed too), as groff formats
-#               it at 60, 78 and 100 columns: the section after SYNOPSIS.
+#               it at 60, 78 and 100 columns: the section after SYNOPSIS;
+# page=FILE     the page's English messages (web/messages/en.json): its
+#               notice above the console, danger.word and danger.text.
 set -euo pipefail
 [[ $# -ge 2 ]] || { echo "usage: $0 SAFETY_TEXT KIND=FILE..." >&2; exit 2; }
 words() { tr -s '[:space:]' ' ' | sed 's/^ //; s/ $//'; }
@@ -38,6 +40,10 @@ for argument in "$@"; do
       for width in 60n 78n 100n; do
         openings+=("$(zcat -f "$file" | groff -man -Tutf8 -P-cbou -rLL="$width" | first_paragraph manual | words)")
       done
+      ;;
+    page)
+      message() { sed -n "s/^ *\"$1\": \"\(.*\)\",\?$/\1/p" "$file"; }
+      openings=("$(printf '%s %s' "$(message danger.word)" "$(message danger.text)" | words)")
       ;;
     *) echo "unknown kind: $kind" >&2; exit 2 ;;
   esac
