@@ -297,7 +297,7 @@ mapfile -t manifests < <(cd web/messages && for file in *.json; do
   [[ $file == program.json ]] || echo "messages-$file"
   [[ $file == program.json || $file == en.json ]] || echo "manifest-${file%.json}.webmanifest"; done)
 web_files=(apple-touch-icon.png icon-192.png icon-512.png icon-maskable-512.png icon.svg index.html
-  "${manifests[@]}" manifest.webmanifest service-worker.js)
+  "${manifests[@]}" manifest.webmanifest service-worker.js valthorniquemar-wasm.bin)
 diff <(unzip -Z1 "$web_zip") <(printf '%s\n' "${web_files[@]}" | LC_ALL=C sort) ||
   fail "$web_zip: not the hosted page's ${#web_files[@]} files at its top"
 ! unzip -Zl "$web_zip" | grep -v '^-rw-r--r--' | grep -q '^[-d]' ||
@@ -306,8 +306,9 @@ mkdir "$work/web"
 unzip -q "$web_zip" -d "$work/web"
 program_of() { sed -n '/<script type="application\/gzip;encoding=base64" id="program">/{n;p;}' "$1"; }
 [[ -n $(program_of "$dist/$name.html") ]] || fail "$name.html: no program found"
-[[ $(program_of "$work/web/index.html") == "$(program_of "$dist/$name.html")" ]] ||
-  fail "$web_zip: index.html holds another program than $name.html"
+[[ -z $(program_of "$work/web/index.html") ]] || fail "$web_zip: index.html holds a program of its own"
+[[ $(base64 -w0 "$work/web/valthorniquemar-wasm.bin") == "$(program_of "$dist/$name.html")" ]] ||
+  fail "$web_zip: valthorniquemar-wasm.bin is another program than $name.html's"
 grep -qF '<link rel="manifest" href="manifest.webmanifest">' "$work/web/index.html" ||
   fail "$web_zip: index.html does not link its manifest"
 for icon in icon-192.png=192 icon-512.png=512 icon-maskable-512.png=512 apple-touch-icon.png=180; do
@@ -454,9 +455,10 @@ for arch in "${debian[@]}"; do
     "$work/other-programs/deb-$arch/usr/bin/valthorniquemar" ${deb_emulators[$arch]}
 done
 # The page's program, out of the single file and the hosted page's.
-unzip -q "$other/$name-web.zip" index.html -d "$work/other-programs"
-for page in "$other/$name.html" "$work/other-programs/index.html"; do
-  program_of "$page" | base64 -d | gunzip > "$work/other-programs/page.wasm"
+unzip -q "$other/$name-web.zip" valthorniquemar-wasm.bin -d "$work/other-programs"
+for program in single hosted; do
+  if [[ $program == single ]]; then program_of "$other/$name.html" | base64 -d
+  else cat "$work/other-programs/valthorniquemar-wasm.bin"; fi | gunzip > "$work/other-programs/page.wasm"
   BANNER=$work/other-banner.txt run_transcript LF tests/e2e/pause_posix.txt \
     "$work/other-programs/page.wasm" node "$repo/cmake/run-wasi.mjs"
 done

@@ -23,20 +23,34 @@ function(policy_hash text result)
 endfunction()
 
 # The style and the scripts as the page holds them: without their comments
-# (the sources' own, whole lines of "//" in the scripts), indentation and
-# empty lines; every line of code as it is.
+# (the sources' own; in the scripts whole lines of "//", and a "// " after
+# the end of a statement), indentation and empty lines, and the style
+# without the spaces around its punctuation; the scripts' lines of code as
+# they are, but a line that only opens or closes a block joined to the next
+# or the one before. (No script has a template literal across lines.)
 file(READ ${STYLE} STYLE)
 string(CONFIGURE "${STYLE}" STYLE @ONLY)
 string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" STYLE "${STYLE}")
 string(REGEX REPLACE "\n[ \t]*" "\n" STYLE "\n${STYLE}")
 string(REGEX REPLACE "\n\n+" "\n" STYLE "${STYLE}")
+string(REGEX REPLACE "[ \n]*([{};,>])[ \n]*" "\\1" STYLE "${STYLE}")
+string(REGEX REPLACE ": +" ":" STYLE "${STYLE}")
 string(STRIP "${STYLE}" STYLE)
 set(SCRIPT "")
 foreach(script IN LISTS SCRIPTS)
   file(READ ${script} text)
+  # Joining lines would change a template literal that runs over them.
+  string(REGEX REPLACE "`[^`\n]*`" "" paired "${text}")
+  if(paired MATCHES "`")
+    message(FATAL_ERROR "${script}: a template literal runs over lines, which the page's "
+      "script would join")
+  endif()
   string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" text "\n${text}")
   string(REGEX REPLACE "\n[ \t]+" "\n" text "${text}")
   string(REGEX REPLACE "\n\n+" "\n" text "${text}")
+  string(REGEX REPLACE "([;{},)]) +// [^\n]*" "\\1" text "${text}")
+  string(REGEX REPLACE "{\n" "{" text "${text}")
+  string(REGEX REPLACE "\n}" "}" text "${text}")
   string(APPEND SCRIPT "${text}")
 endforeach()
 string(STRIP "${SCRIPT}" SCRIPT)
@@ -56,9 +70,18 @@ else()
 endif()
 string(APPEND POLICY "; base-uri 'none'; form-action 'none'")
 
-execute_process(COMMAND ${ZOPFLI} -c ${PROGRAM}
-  COMMAND basenc --base64 -w0
-  OUTPUT_VARIABLE PROGRAM COMMAND_ERROR_IS_FATAL ANY)
+# The program, gzip-compressed: in the single page in base64; beside the
+# hosted page as a file of its own (PROGRAM_FILE), which its script fetches
+# and its worker keeps, so that the page itself is small and shows at once
+# on a slow network.
+if(HOSTED)
+  execute_process(COMMAND ${ZOPFLI} -c ${PROGRAM}
+    OUTPUT_FILE ${PROGRAM_FILE} COMMAND_ERROR_IS_FATAL ANY)
+else()
+  execute_process(COMMAND ${ZOPFLI} -c ${PROGRAM}
+    COMMAND basenc --base64 -w0
+    OUTPUT_VARIABLE PROGRAM COMMAND_ERROR_IS_FATAL ANY)
+endif()
 
 file(READ ${TUBES} TUBES)
 # The page's texts: the bundle, compressed as the program is, and English
@@ -114,6 +137,15 @@ endfunction()
 english(page.title TITLE)
 english(page.description DESCRIPTION)
 file(READ ${TEMPLATE} template)
+if(HOSTED)
+  string(REPLACE [[<script type="application/gzip;encoding=base64" id="program">
+@PROGRAM@
+</script>
+]] "" template "${template}")
+  if(template MATCHES [[@PROGRAM@]])
+    message(FATAL_ERROR "${TEMPLATE}: the program's element is not as the hosted page leaves it out")
+  endif()
+endif()
 string(REGEX MATCHALL "data-message(-label)?=\"[a-zA-Z.]+\"" marks "${template}")
 foreach(mark IN LISTS marks)
   string(REGEX REPLACE ".*=\"(.*)\"" "\\1" key "${mark}")

@@ -1,5 +1,6 @@
-// The page's start: the program, inlined as gzip-compressed base64, is
-// compiled once and run in the console; once it has ended the page says so
+// The page's start: the program, gzip-compressed (in the single page inlined
+// in base64, beside the hosted page a file of its own), is compiled once and
+// run in the console; once it has ended the page says so
 // and offers to run it again, below the runs before (kept in the browser).
 
 'use strict';
@@ -26,8 +27,16 @@ function unpacked(id) {
   return new Response(stream);
 }
 
+// The hosted page's program, fetched (its worker keeps it for use offline).
+async function fetchedProgram() {
+  const response = await fetch('valthorniquemar-wasm.bin');
+  if (!response.ok) throw new Error(`valthorniquemar-wasm.bin: ${response.status} ${response.statusText}`);
+  return new Response(response.body.pipeThrough(new DecompressionStream('gzip')));
+}
+
 async function compileProgram() {
-  return WebAssembly.compile(await unpacked('program').arrayBuffer());
+  const program = document.getElementById('program') ? unpacked('program') : await fetchedProgram();
+  return WebAssembly.compile(await program.arrayBuffer());
 }
 
 async function start() {

@@ -21,12 +21,15 @@ export function hostedPageChecks(ctx) {
     // As it is, so that a host that does not compress it transfers no more.
     assert.ok(size <= 150000, `the page is at most 150,000 bytes (${size} bytes)`);
     assert.equal(policyOf(html), expectedPolicy(html, true), 'the Content-Security-Policy, exactly');
-    assert.equal(programOf(html), programOf(fs.readFileSync(ctx.page, 'utf8')), 'the same program');
+    // Its program beside it, fetched: the single page's, as that holds it.
+    assert.doesNotMatch(html, /id="program"/, 'the hosted page holds no program of its own');
+    assert.equal(fs.readFileSync(path.join(hosted, 'valthorniquemar-wasm.bin')).toString('base64'),
+      programOf(fs.readFileSync(ctx.page, 'utf8')), 'the same program');
     // (And for each other language its manifest and its texts: languages-checks.mjs.)
     assert.deepEqual(fs.readdirSync(hosted)
       .filter((name) => !/^(manifest-.+\.webmanifest|messages-.+\.json)$/.test(name)).sort(),
       ['apple-touch-icon.png', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'icon.svg',
-        'index.html', 'manifest.webmanifest', 'service-worker.js']);
+        'index.html', 'manifest.webmanifest', 'service-worker.js', 'valthorniquemar-wasm.bin']);
   }, { browserless: true });
 
   // The cache's name changes with every file the worker keeps: so a

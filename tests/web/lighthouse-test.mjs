@@ -2,12 +2,12 @@
 // 4x slower processor, simulated), served with gzip from a sub-path of the
 // test's own server (static-host.mjs), in Debian's chromium: performance,
 // accessibility and best practices 100, no layout shift at all (cumulative
-// layout shift 0), every search-engine audit passed but robots.txt, and the
-// page's bytes on the wire within PAGE_BYTES. Lighthouse fails robots.txt
-// because it asks for the file from within the page, whose own policy
-// (default-src 'none', so no connect-src) refuses the request before it
-// leaves the browser: the test asserts that this is why. A crawler fetches
-// robots.txt on its own, outside any page, and is not affected. The
+// layout shift 0), every search-engine audit passed, and the page's bytes
+// on the wire within PAGE_BYTES. Lighthouse asks for robots.txt from within
+// the page; the hosted page's policy lets it (connect-src 'self', for the
+// page's texts), and the test's server has none, so that audit does not
+// apply: the test asserts that the server was asked. (A host's robots.txt
+// is the host's, not the page's; a crawler fetches it outside any page.) The
 // performance score and the first contentful paint move with the machine's
 // load: on a busy machine, run this test alone before judging a failure.
 // Nothing is asked of any host but the test's own server: chromium resolves
@@ -29,9 +29,6 @@ const [hostedDir, outDir] = process.argv.slice(2);
 
 // Everything the page transfers when it loads, compressed as served.
 const PAGE_BYTES = 150000;
-// The search-engine audit that the page's own policy keeps Lighthouse from
-// making.
-const REFUSED_AUDITS = new Set(['robots-txt']);
 
 const { url, requests: served, stop } = await serveFolder(hostedDir, SUB_PATH);
 // No name resolves: whatever the browser might ask of the Internet fails
@@ -47,7 +44,7 @@ try {
   await browser.close();
   await stop();
 }
-const { lhr, artifacts } = result;
+const { lhr } = result;
 fs.writeFileSync(path.join(outDir, 'lighthouse.json'), result.report);
 if (lhr.runtimeError) assert.fail(`Lighthouse: ${lhr.runtimeError.code} ${lhr.runtimeError.message}`);
 
@@ -92,10 +89,10 @@ expect('no layout shift (cumulative layout shift 0)',
   () => assert.equal(audit('cumulative-layout-shift').numericValue, 0));
 expect('accessibility 100', () => assert.deepEqual(failed('accessibility'), []));
 expect('best practices 100', () => assert.deepEqual(failed('best-practices'), []));
-expect('every search-engine audit but robots.txt', () => assert.deepEqual(failed('seo', REFUSED_AUDITS), []));
-expect('robots.txt: Lighthouse\'s request refused by the page\'s policy, never sent to the server', () => {
-  assert.match(artifacts.RobotsTxt.errorMessage ?? '', /CSP violation/);
-  assert.ok(!served.includes('/robots.txt'), 'the server was not asked for /robots.txt');
+expect('every search-engine audit', () => assert.deepEqual(failed('seo'), []));
+expect('robots.txt: asked of the server, which has none, so the audit does not apply', () => {
+  assert.ok(served.includes('/robots.txt'), 'the server was asked for /robots.txt');
+  assert.equal(audit('robots-txt').scoreDisplayMode, 'notApplicable');
 });
 expect(`at most ${PAGE_BYTES} bytes transferred`, () => assert.ok(bytes <= PAGE_BYTES, `${bytes} bytes`));
 expect('nothing asked of any host but the test\'s server', () => {
