@@ -17,17 +17,19 @@ import { fileURLToPath } from 'node:url';
 const [java, ...pages] = process.argv.slice(2);
 const jar = String(createRequire(import.meta.url)('vnu-jar'));
 
-// What the checker does not know yet, each with the page's line it is about.
+// What the checker does not know yet, each with the declaration it is about,
+// where the message points on the page's line (the page's style is one
+// line: its declarations between "{", ";" and "}").
 const GAPS = [
   {
     reason: 'container queries: the checker knows no container-type property',
     message: /^CSS: “container-type”: Property “container-type” doesn't exist\.$/,
-    line: /^\s*container-type: inline-size;$/,
+    line: /(^|[{;])container-type:inline-size([;}]|$)/,
   },
   {
     reason: 'container queries: the checker parses no cqi unit (100cqi, in font-size)',
     message: /^CSS: “font-size”: Parse Error\.$/,
-    line: /^\s*font-size: clamp\(.*\b\d+cqi\b.*\);$/,
+    line: /(^|[{;])font-size:clamp\([^;{}]*\b\d+cqi\b[^;{}]*\)([;}]|$)/,
   },
 ];
 
@@ -45,7 +47,10 @@ const left = GAPS.map(() => 0);
 const errors = messages.filter((message) => {
   if (message.type !== 'error' && message.type !== 'non-document-error') return false;
   const page = message.url ? fileURLToPath(message.url) : '';
-  const line = lines.get(page)?.[message.lastLine - 1] ?? '';
+  // The text the message points at: where it ends on its line, and what
+  // comes before it there.
+  const end = message.lastColumn ?? Infinity;
+  const line = (lines.get(page)?.[message.lastLine - 1] ?? '').slice(Math.max(0, end - 200), end + 1);
   const gap = GAPS.findIndex((g) => g.message.test(message.message) && g.line.test(line));
   if (gap < 0) return true;
   left[gap] += 1;
