@@ -69,10 +69,15 @@ hardening_flags() {
   done
 }
 #   has_word WORD WORDS…
+# (A loop, not a pipe into grep -q: grep leaving at its first match would
+# stop printf with SIGPIPE, which pipefail counts as not found.)
 has_word() {
-  local word=$1
+  local word=$1 other
   shift
-  printf '%s\n' "$@" | grep -qxF -- "$word"
+  for other in "$@"; do
+    [[ $other == "$word" ]] && return 0
+  done
+  return 1
 }
 # Fails unless the command holds every one of the flags.
 #   command_has WHAT COMMAND FLAG…

@@ -19,15 +19,18 @@ shift
 [[ -n $sentence ]] || { echo "FAIL: no sentence in the safety text" >&2; exit 1; }
 
 # The first paragraph after the heading that the given awk condition finds.
+# (awk reads its input to the end: leaving early would stop the command that
+# writes it with SIGPIPE, which pipefail counts as a failure.)
 first_paragraph() {
   awk -v heading="$1" '
+    ended { next }
     !seen { if (heading == "readme" && /^## /) seen = 1
             if (heading == "guide" && /^-+$/ && previous != "") seen = 1
             if (heading == "manual" && /^[^ ]/ && synopsis) seen = 1
             if (heading == "manual" && $0 == "SYNOPSIS") synopsis = 1
             previous = $0; next }
     NF { print; body = 1; next }
-    body { exit }'
+    body { ended = 1 }'
 }
 
 failed=0
