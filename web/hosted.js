@@ -27,7 +27,12 @@ if (window.isSecureContext && location.protocol !== 'file:' && 'serviceWorker' i
   // worker on every visit, whatever the host's caching headers; the worker
   // makes sure that check sees the script as it is on the server, also
   // where the host cannot tell two releases apart (service-worker.js).
-  navigator.serviceWorker.register('service-worker.js', { updateViaCache: 'none' }).catch(() => {
-    // Without the worker the page still works, only not offline.
-  });
+  // Once the page has loaded: the worker's first install fetches and keeps
+  // every file, which should not slow the page's own start.
+  const register = () => navigator.serviceWorker.register('service-worker.js', { updateViaCache: 'none' })
+    .catch(() => {
+      // Without the worker the page still works, only not offline.
+    });
+  if (document.readyState === 'complete') register();
+  else window.addEventListener('load', register, { once: true });
 }
