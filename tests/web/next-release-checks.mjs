@@ -5,8 +5,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { WAIT } from './harness.mjs';
-import { consoleText, finish, hostedContext, load, typeKeys } from './page-actions.mjs';
+import { consoleText, finish, hostedContext, load, typeKeys, untilOnlyCache } from './page-actions.mjs';
 import { SUB_PATH, serveFolder } from './static-host.mjs';
 import { VOLTAGE_PROMPT } from './typed-session.mjs';
 
@@ -58,13 +57,7 @@ export function nextReleaseChecks(ctx) {
           // The visit had the browser look for a new worker: once the next
           // release's cache is the only one, that worker has taken over.
           // (Asked again and again from here: the caches answer later.)
-          const deadline = Date.now() + WAIT.timeout;
-          while (Date.now() < deadline && !(await tab.eval(async (wanted) => {
-            const names = await caches.keys();
-            return names.length === 1 && names[0] === wanted;
-          }, nextCache))) {
-            await new Promise((resolve) => { setTimeout(resolve, 100); });
-          }
+          await untilOnlyCache(tab, nextCache);
         }
       } finally {
         await host.stop();

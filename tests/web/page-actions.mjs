@@ -10,6 +10,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
+import { WAIT } from './harness.mjs';
 import { VOLTAGE_PROMPT, typedSession } from './typed-session.mjs';
 
 const runner = fileURLToPath(new URL('../../cmake/run-wasi.mjs', import.meta.url));
@@ -220,4 +221,17 @@ export function hostedContext(ctx) {
   const checks = [];
   const check = (name, run, options = {}) => checks.push({ name, run, allow: ['http://127.0.0.1:'], ...options });
   return { hosted, banner, read, pause, session, programOf, checks, check };
+}
+
+// Until the page's origin keeps one cache only, named name (the worker of
+// that build has taken over), within the waits' limit; asked again and
+// again, as the caches answer later.
+export async function untilOnlyCache(tab, name) {
+  const deadline = Date.now() + WAIT.timeout;
+  while (Date.now() < deadline && !(await tab.eval(async (wanted) => {
+    const names = await caches.keys();
+    return names.length === 1 && names[0] === wanted;
+  }, name))) {
+    await new Promise((resolve) => { setTimeout(resolve, 100); });
+  }
 }

@@ -12,8 +12,8 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { consoleText, finish, load, typeKeys } from './page-actions.mjs';
-import { WAIT, scratch } from './harness.mjs';
+import { consoleText, finish, load, typeKeys, untilOnlyCache } from './page-actions.mjs';
+import { scratch } from './harness.mjs';
 import { serveWithNginx } from './nginx-host.mjs';
 import { SUB_PATH, serveFolder } from './static-host.mjs';
 import { VOLTAGE_PROMPT, typedSession } from './typed-session.mjs';
@@ -86,13 +86,7 @@ export function realServerChecks(ctx) {
           if (reloads.at(-1) === nextRelease) break;
           // Once the next release's cache is the only one, its worker has
           // taken over.
-          const deadline = Date.now() + WAIT.timeout;
-          while (Date.now() < deadline && !(await tab.eval(async (wanted) => {
-            const names = await caches.keys();
-            return names.length === 1 && names[0] === wanted;
-          }, nextCache))) {
-            await new Promise((resolve) => { setTimeout(resolve, 100); });
-          }
+          await untilOnlyCache(tab, nextCache);
         }
         // What the server answered for the worker's script.
         if (host.answered) {
