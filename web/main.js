@@ -39,16 +39,25 @@ async function compileProgram() {
   return WebAssembly.compile(await program.arrayBuffer());
 }
 
+// A moment for the browser between the start's steps: it paints, and
+// answers a tap, before the next step, so that no step holds a slow phone's
+// page for long.
+function nextTask() {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
 async function start() {
   // The program compiles while the page's texts are put in their language.
   pageLanguage.early();
   const compiling = compileProgram();
   compiling.catch(() => {}); // its failure is the start's, below
   await pageLanguage.start(await unpacked('messages').json());
+  await nextTask();
   const log = document.getElementById('console');
   const ending = document.getElementById('ending');
   const again = document.getElementById('again');
   measureCell(log);
+  await nextTask();
   const runs = new RunsKept(document.getElementById('earlier'), document.getElementById('runs-status'));
   const terminal = new Terminal(log, document.getElementById('keyboard'), {
     ending,
@@ -57,6 +66,7 @@ async function start() {
     runs,
     caption: document.getElementById('caption'),
   });
+  await nextTask();
   const tubes = tubeList(document.getElementById('tube'), terminal);
   keypad(document.getElementById('keypad'), terminal);
   pageLanguage.onChange(() => {
@@ -65,6 +75,7 @@ async function start() {
     tubes.retell();
   });
   const module = await compiling;
+  await nextTask();
 
   let running = false;
   const run = async () => {
@@ -73,6 +84,7 @@ async function start() {
     ending.hidden = true;
     terminal.reset();
     terminal.focus();
+    await nextTask();
     try {
       await new WasiHost(terminal).run(module, 'valthorniquemar');
     } catch (error) {

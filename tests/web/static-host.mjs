@@ -25,6 +25,17 @@ const TYPES = {
 };
 const COMPRESSED = new Set(['.html', '.js', '.webmanifest', '.svg']);
 
+// Each file compressed once, as a host keeps its compressed copies (nginx's
+// gzip_static, a CDN's cache): the server's own work then takes nothing of
+// the machine from the browser it serves, which the page's timings measure.
+const compressedCopies = new Map();
+function compressed(file, body) {
+  const stat = fs.statSync(file);
+  const key = `${file} ${stat.mtimeMs} ${stat.size}`;
+  if (!compressedCopies.has(key)) compressedCopies.set(key, zlib.gzipSync(body, { level: 6 }));
+  return compressedCopies.get(key);
+}
+
 export async function serveFolders(folders, caching = null) {
   const requests = [];
   const served = { folders, requests, changed: new Date(Date.now() - 30 * 86400000) };
@@ -54,7 +65,7 @@ export async function serveFolders(folders, caching = null) {
       headers.vary = 'Accept-Encoding';
       if (/\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
         headers['content-encoding'] = 'gzip';
-        body = zlib.gzipSync(body, { level: 6 });
+        body = compressed(file, body);
       }
     }
     response.writeHead(200, headers);
