@@ -48,16 +48,17 @@ function nextTask() {
 
 async function start() {
   // The program compiles while the page's texts are put in their language.
+  // The console's font is measured before the page is first painted, which
+  // lays it out once with that font in any case.
   pageLanguage.early();
+  const log = document.getElementById('console');
+  measureCell(log);
   const compiling = compileProgram();
   compiling.catch(() => {}); // its failure is the start's, below
   await pageLanguage.start(await unpacked('messages').json());
   await nextTask();
-  const log = document.getElementById('console');
   const ending = document.getElementById('ending');
   const again = document.getElementById('again');
-  measureCell(log);
-  await nextTask();
   const runs = new RunsKept(document.getElementById('earlier'), document.getElementById('runs-status'));
   const terminal = new Terminal(log, document.getElementById('keyboard'), {
     ending,
