@@ -8,9 +8,9 @@
 // page's texts), and the test's server has none, so that audit does not
 // apply: the test asserts that the server was asked. (A host's robots.txt
 // is the host's, not the page's; a crawler fetches it outside any page.) The
-// performance score and the first contentful paint (at most 1.0 s) are the
-// best of several runs; they still move with the machine's load: on a busy
-// machine, run this test alone before judging a failure.
+// performance score and the first contentful paint (at most 1.0 s) are
+// those of the best of up to five runs; they still move with the machine's
+// load: on a busy machine, run this test alone before judging a failure.
 // Nothing is asked of any host but the test's own server: chromium resolves
 // no name, and every request Lighthouse saw went there.
 //
@@ -34,18 +34,25 @@ const PAGE_BYTES = 150000;
 
 // Lighthouse's figures of one load move with whatever else the machine
 // does, most on a machine of few cores. As Lighthouse's own guide to
-// variability advises, the page is loaded RUNS times, each in a browser of
-// its own with a fresh profile. What moves with time (the performance
-// score, the first contentful paint) is judged by the best run, as
-// Lighthouse CI judges a minimum score by default: whatever else the
-// machine does can only slow a load, never speed it, so the fastest run is
-// the nearest to the page's own cost, and a page that has grown slower
-// fails in every run. What does not move with time (layout shift,
-// accessibility, best practices, search engines, bytes, hosts) is judged
-// in every run. The report kept is the median run's (Lighthouse's own
-// choice of it: the run nearest the median first contentful paint and time
-// to interactive), and the figures of every run are printed.
+// variability advises, the page may be loaded several times, each in a
+// browser of its own with a fresh profile: until a run's performance and
+// first contentful paint are within their bounds, at most RUNS times. What
+// moves with time is so judged by the best run, as Lighthouse CI judges a
+// minimum score by default: whatever else the machine does can only slow a
+// load, never speed it, so the fastest run is the nearest to the page's own
+// cost, and a page that has grown slower fails in every run. What does not
+// move with time (layout shift, accessibility, best practices, search
+// engines, bytes, hosts) is judged in every run. The report kept is the
+// median run's (Lighthouse's own choice of it: the run nearest the median
+// first contentful paint and time to interactive), and the figures of
+// every run are printed.
 const RUNS = 5;
+const PERFORMANCE = 100;
+const FIRST_PAINT_MS = 1000;
+
+const scoreOf = (report, category) => Math.round(report.categories[category].score * 100);
+const firstPaint = (report) => report.audits['first-contentful-paint'].numericValue;
+const fastEnough = (report) => scoreOf(report, 'performance') >= PERFORMANCE && firstPaint(report) <= FIRST_PAINT_MS;
 
 const { url, requests: served, stop } = await serveFolder(hostedDir, SUB_PATH);
 const runs = [];
@@ -66,6 +73,7 @@ try {
       await browser.disconnect();
       await browser.close();
     }
+    if (fastEnough(runs.at(-1).lhr)) break;
   }
 } finally {
   await stop();
@@ -75,9 +83,8 @@ const result = runs.find((r) => r.lhr === median);
 const { lhr } = result;
 fs.writeFileSync(path.join(outDir, 'lighthouse.json'), result.report);
 
-const scoreOf = (report, category) => Math.round(report.categories[category].score * 100);
 const performances = runs.map((r) => scoreOf(r.lhr, 'performance'));
-const paints = runs.map((r) => r.lhr.audits['first-contentful-paint'].numericValue);
+const paints = runs.map((r) => firstPaint(r.lhr));
 const middle = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const seconds = (report, id) => (report.audits[id].numericValue / 1000).toFixed(2);
 const score = (category) => scoreOf(lhr, category);
@@ -92,7 +99,7 @@ const figures = [
       Math.round(run.audits['total-blocking-time'].numericValue)} ms, the machine's benchmark index ${
       Math.round(run.environment.benchmarkIndex)}${run.runWarnings.length > 0 ? `; ${run.runWarnings.join('; ')}` : ''}`),
   `performance: best ${Math.max(...performances)}, median ${middle(performances)}`,
-  `first contentful paint: fastest ${(Math.min(...paints) / 1000).toFixed(2)} s (at most 1.0 s), median ${
+  `first contentful paint: fastest ${(Math.min(...paints) / 1000).toFixed(2)} s (at most ${(FIRST_PAINT_MS / 1000).toFixed(1)} s), median ${
     (middle(paints) / 1000).toFixed(2)} s`,
   'the median run\'s figures:',
   `cumulative layout shift ${audit('cumulative-layout-shift').numericValue}`,
@@ -124,10 +131,9 @@ const expect = (name, body) => {
     outcomes.push(`FAILED ${name}: ${error.message}`);
   }
 };
-expect(`performance 100 in the best of ${RUNS} runs`, () => assert.equal(Math.max(...performances), 100,
-  `${inEveryRun((run) => failed(run, 'performance')).join('; ')} (a busy machine slows the page: run this test alone)`));
-expect(`first contentful paint at most 1.0 s in the fastest of ${RUNS} runs`,
-  () => assert.ok(Math.min(...paints) <= 1000, `${Math.min(...paints)} ms`));
+expect(`performance ${PERFORMANCE} and first contentful paint at most ${(FIRST_PAINT_MS / 1000).toFixed(1)} s in one of at most ${RUNS} runs`,
+  () => assert.ok(runs.some((r) => fastEnough(r.lhr)), `${
+    inEveryRun((run) => failed(run, 'performance')).join('; ')} (a busy machine slows the page: run this test alone)`));
 expect('no layout shift in any run (cumulative layout shift 0)', () => assert.deepEqual(inEveryRun(
   (run) => (run.audits['cumulative-layout-shift'].numericValue === 0 ? []
     : [`${run.audits['cumulative-layout-shift'].numericValue}`])), []));
