@@ -52,7 +52,9 @@ const FIRST_PAINT_MS = 1000;
 
 const scoreOf = (report, category) => Math.round(report.categories[category].score * 100);
 const firstPaint = (report) => report.audits['first-contentful-paint'].numericValue;
-const fastEnough = (report) => scoreOf(report, 'performance') >= PERFORMANCE && firstPaint(report) <= FIRST_PAINT_MS;
+const fastEnough = (report) => scoreOf(report, 'performance') >= PERFORMANCE
+  && firstPaint(report) <= FIRST_PAINT_MS;
+const firstPaintBound = `${(FIRST_PAINT_MS / 1000).toFixed(1)} s`;
 
 const { url, requests: served, stop } = await serveFolder(hostedDir, SUB_PATH);
 const runs = [];
@@ -91,16 +93,20 @@ const score = (category) => scoreOf(lhr, category);
 const audit = (id) => lhr.audits[id];
 const bytes = audit('total-byte-weight').numericValue;
 const requests = audit('network-requests').details.items;
+const runFigures = (run, index) => [
+  `run ${index + 1}${run === lhr ? ' (the median run)' : ''}: performance ${scoreOf(run, 'performance')}`,
+  `first contentful paint ${seconds(run, 'first-contentful-paint')} s`,
+  `time to interactive ${seconds(run, 'interactive')} s`,
+  `total blocking time ${Math.round(run.audits['total-blocking-time'].numericValue)} ms`,
+  `the machine's benchmark index ${Math.round(run.environment.benchmarkIndex)}`,
+  ...run.runWarnings,
+].join(', ');
 const figures = [
   `Lighthouse ${lhr.lighthouseVersion}, ${lhr.configSettings.formFactor}, ${url}`,
-  ...runs.map(({ lhr: run }, index) => `run ${index + 1}${run === lhr ? ' (the median run)' : ''}: performance ${
-    scoreOf(run, 'performance')}, first contentful paint ${seconds(run, 'first-contentful-paint')} s, `
-    + `time to interactive ${seconds(run, 'interactive')} s, total blocking time ${
-      Math.round(run.audits['total-blocking-time'].numericValue)} ms, the machine's benchmark index ${
-      Math.round(run.environment.benchmarkIndex)}${run.runWarnings.length > 0 ? `; ${run.runWarnings.join('; ')}` : ''}`),
+  ...runs.map(({ lhr: run }, index) => runFigures(run, index)),
   `performance: best ${Math.max(...performances)}, median ${middle(performances)}`,
-  `first contentful paint: fastest ${(Math.min(...paints) / 1000).toFixed(2)} s (at most ${(FIRST_PAINT_MS / 1000).toFixed(1)} s), median ${
-    (middle(paints) / 1000).toFixed(2)} s`,
+  `first contentful paint: fastest ${(Math.min(...paints) / 1000).toFixed(2)} s (at most ${firstPaintBound}), `
+    + `median ${(middle(paints) / 1000).toFixed(2)} s`,
   'the median run\'s figures:',
   `cumulative layout shift ${audit('cumulative-layout-shift').numericValue}`,
   `accessibility ${score('accessibility')}`,
@@ -131,9 +137,9 @@ const expect = (name, body) => {
     outcomes.push(`FAILED ${name}: ${error.message}`);
   }
 };
-expect(`performance ${PERFORMANCE} and first contentful paint at most ${(FIRST_PAINT_MS / 1000).toFixed(1)} s in one of at most ${RUNS} runs`,
-  () => assert.ok(runs.some((r) => fastEnough(r.lhr)), `${
-    inEveryRun((run) => failed(run, 'performance')).join('; ')} (a busy machine slows the page: run this test alone)`));
+expect(`performance ${PERFORMANCE} and first contentful paint at most ${firstPaintBound} in one of at most ${RUNS} runs`,
+  () => assert.ok(runs.some((r) => fastEnough(r.lhr)), `${inEveryRun((run) => failed(run, 'performance')).join('; ')}`
+    + ' (a busy machine slows the page: run this test alone)'));
 expect('no layout shift in any run (cumulative layout shift 0)', () => assert.deepEqual(inEveryRun(
   (run) => (run.audits['cumulative-layout-shift'].numericValue === 0 ? []
     : [`${run.audits['cumulative-layout-shift'].numericValue}`])), []));
