@@ -87,7 +87,11 @@ fs.writeFileSync(path.join(outDir, 'lighthouse.json'), result.report);
 
 const performances = runs.map((r) => scoreOf(r.lhr, 'performance'));
 const paints = runs.map((r) => firstPaint(r.lhr));
-const middle = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const middle = (values) => {
+  const sorted = values.slice().sort((a, b) => a - b);
+  const half = Math.floor(sorted.length / 2);
+  return sorted.length % 2 === 1 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
+};
 const seconds = (report, id) => (report.audits[id].numericValue / 1000).toFixed(2);
 const score = (category) => scoreOf(lhr, category);
 const audit = (id) => lhr.audits[id];
