@@ -12,32 +12,8 @@
 // Every wait is for a condition, with a generous limit.
 
 import assert from 'node:assert/strict';
-import { PHONE, finish, frames, load, typeKeys, waitForState } from './page-actions.mjs';
+import { PHONE, finish, frames, load, textLines, typeKeys, waitForState } from './page-actions.mjs';
 import { DISSIPATION_PROMPT, VOLTAGE_PROMPT, typedSession } from './typed-session.mjs';
-
-// Run in the page: each text line of the console, its width in columns
-// (tabs to the next multiple of eight) and the line boxes it takes.
-function consoleLines() {
-  const lines = [];
-  const log = document.getElementById('console');
-  const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    let start = 0;
-    for (const line of node.data.split('\n')) {
-      if (line !== '') {
-        const range = document.createRange();
-        range.setStart(node, start);
-        range.setEnd(node, start + line.length);
-        const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
-        let columns = 0;
-        for (const c of line) columns = c === '\t' ? (columns + 8) - (columns % 8) : columns + 1;
-        lines.push({ line, columns, boxes: tops.size });
-      }
-      start += line.length + 1;
-    }
-  }
-  return lines;
-}
 
 // The columns that fit at each width, and a line that joins a prompt with
 // what follows it.
@@ -71,7 +47,7 @@ export function fitChecks(ctx) {
         await tab.viewport({ ...PHONE, width });
         await tab.waitFor(`the page ${width} px wide`, (w) => innerWidth === w, width);
         await frames(tab);
-        for (const { line, columns, boxes } of await tab.eval(consoleLines)) {
+        for (const { line, columns, boxes } of await tab.eval(textLines, '#console')) {
           if (line === `${DISSIPATION_PROMPT}Max. Plate Current (mA): NaN`) failedLine = true;
           if (boxes === 1 || (width === 320 && failed)) continue;
           const what = `${width} px, ${input}: ${JSON.stringify(line)} (${columns} columns) in ${boxes} line boxes`;

@@ -2,7 +2,7 @@
 
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { load, waitForState, waitInView } from './page-actions.mjs';
+import { load, textLines, waitForState, waitInView } from './page-actions.mjs';
 
 // The page on phones and on the desk: the console's lines measured as the
 // browser lays them out (a Range per text line; its client rects are its
@@ -20,32 +20,8 @@ export function layoutChecks(ctx) {
     { width: 1280, height: 800, deviceScaleFactor: 1, name: 'desk 1280x800' },
     { width: 640, height: 400, deviceScaleFactor: 2, name: 'desk 1280x800 at 200 %' },
   ];
-  // Each text line of the console and of the earlier runs above it, with
-  // the number of line boxes it takes on screen, and its width in columns
-  // (tabs to the next multiple of eight).
-  const measureLines = (tab) => tab.eval(() => {
-    const lines = [];
-    for (const log of document.querySelectorAll('#console, #earlier .run > pre')) {
-      const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
-      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        let start = 0;
-        for (const line of node.data.split('\n')) {
-          if (line !== '') {
-            const range = document.createRange();
-            range.setStart(node, start);
-            range.setEnd(node, start + line.length);
-            const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0)
-              .map((r) => Math.round(r.top)));
-            let columns = 0;
-            for (const c of line) columns = c === '\t' ? (columns + 8) - (columns % 8) : columns + 1;
-            lines.push({ line, columns, boxes: tops.size });
-          }
-          start += line.length + 1;
-        }
-      }
-    }
-    return lines;
-  });
+  // Each text line of the console and of the earlier runs above it.
+  const measureLines = (tab) => tab.eval(textLines, '#console, #earlier .run > pre');
   const typeInView = async (tab, text, when) => {
     for (const key of text) {
       await tab.type(key);

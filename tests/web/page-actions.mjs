@@ -135,6 +135,33 @@ export function inView() {
 }
 export const waitInView = (tab, when) => tab.waitFor(`the cursor's line wholly on screen ${when}`, inView);
 
+// Run in the page: each text line of the elements that selector names, as
+// the browser lays it out: its width in columns (tabs to the next multiple
+// of eight) and the line boxes it takes (those of the Range over its text).
+export function textLines(selector) {
+  const lines = [];
+  for (const log of document.querySelectorAll(selector)) {
+    const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      let start = 0;
+      for (const line of node.data.split('\n')) {
+        if (line !== '') {
+          const range = document.createRange();
+          range.setStart(node, start);
+          range.setEnd(node, start + line.length);
+          const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0)
+            .map((r) => Math.round(r.top)));
+          let columns = 0;
+          for (const c of line) columns = c === '\t' ? (columns + 8) - (columns % 8) : columns + 1;
+          lines.push({ line, columns, boxes: tops.size });
+        }
+        start += line.length + 1;
+      }
+    }
+  }
+  return lines;
+}
+
 // A paste as a user makes one: the text copied with Ctrl+C from a field
 // put in the page for the moment (no driver has a clipboard that takes a
 // megabyte), then Ctrl+V into the console's keyboard. When Ctrl+V went. The
