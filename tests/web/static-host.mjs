@@ -28,12 +28,15 @@ const COMPRESSED = new Set(['.html', '.js', '.webmanifest', '.svg']);
 // Each file compressed once, as a host keeps its compressed copies (nginx's
 // gzip_static, a CDN's cache): the server's own work then takes nothing of
 // the machine from the browser it serves, which the page's timings measure.
+// A copy serves only the very bytes it was made from: the next release put
+// in place may keep each file's name, time stamp and size.
 const compressedCopies = new Map();
 function compressed(file, body) {
-  const stat = fs.statSync(file);
-  const key = `${file} ${stat.mtimeMs} ${stat.size}`;
-  if (!compressedCopies.has(key)) compressedCopies.set(key, zlib.gzipSync(body, { level: 6 }));
-  return compressedCopies.get(key);
+  const copy = compressedCopies.get(file);
+  if (copy?.body.equals(body)) return copy.gzipped;
+  const gzipped = zlib.gzipSync(body, { level: 6 });
+  compressedCopies.set(file, { body, gzipped });
+  return gzipped;
 }
 
 export async function serveFolders(folders, caching = null) {
