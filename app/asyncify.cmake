@@ -32,7 +32,9 @@ function(asyncify target)
   endif()
   # At an optimising link clang runs wasm-opt by itself, when it finds one,
   # and that drops the function names the list is made of; the module is
-  # optimised here instead, once it is instrumented.
+  # optimised here instead, once it is instrumented: twice over for size,
+  # told that the program's memory starts zeroed (WASI's does) and that its
+  # lowest kilobyte is never used (the C library's data starts above it).
   target_link_options(${target} PRIVATE -O0)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${read_path})
   add_custom_command(TARGET ${target} POST_BUILD
@@ -41,7 +43,7 @@ function(asyncify target)
       --pass-arg=asyncify-ignore-indirect
       --pass-arg=asyncify-addlist@@${read_path}
       ${checks}
-      -Oz --strip-debug --strip-producers
+      --low-memory-unused --zero-filled-memory --strip-debug --strip-producers -Oz -Oz
       -o $<TARGET_FILE:${target}>
     VERBATIM)
 endfunction()

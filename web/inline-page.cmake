@@ -1,9 +1,8 @@
 # Writes PAGE from TEMPLATE with STYLE, the page's texts from MESSAGES (the
 # bundle of messages.cmake: English in the HTML itself, every language
 # gzip-compressed in base64 for the script, a choice of each by its own
-# name), the SCRIPTS joined into one (both without comments or
-# indentation), the
-# list of output tubes (TUBES, checked by tubes.cmake) as a data block,
+# name), the page's modules from ENTRY bundled into one script by ESBUILD
+# (which minifies it and the style), the list of output tubes (TUBES, checked by tubes.cmake) as a data block,
 # PROGRAM gzip-compressed (by ZOPFLI) in base64, and the LICENSE in a comment; the
 # Content-Security-Policy names the style and the script by their SHA-256.
 # With HOSTED on, the page is the one a web server hands out: it links its
@@ -22,37 +21,19 @@ function(policy_hash text result)
   set(${result} "'sha256-${hash}'" PARENT_SCOPE)
 endfunction()
 
-# The style and the scripts as the page holds them: without their comments
-# (the sources' own; in the scripts whole lines of "//", and a "// " after
-# the end of a statement), indentation and empty lines, and the style
-# without the spaces around its punctuation; the scripts' lines of code as
-# they are, but a line that only opens or closes a block joined to the next
-# or the one before. (No script has a template literal across lines.)
+# The style and the script as the page holds them, minified by esbuild: the
+# style sheet with its settings filled, and the script, the page's modules
+# from ENTRY bundled into one classic script (strict, as the modules are).
 file(READ ${STYLE} STYLE)
 string(CONFIGURE "${STYLE}" STYLE @ONLY)
-string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" STYLE "${STYLE}")
-string(REGEX REPLACE "\n[ \t]*" "\n" STYLE "\n${STYLE}")
-string(REGEX REPLACE "\n\n+" "\n" STYLE "${STYLE}")
-string(REGEX REPLACE "[ \n]*([{};,>])[ \n]*" "\\1" STYLE "${STYLE}")
-string(REGEX REPLACE ": +" ":" STYLE "${STYLE}")
+file(WRITE ${PAGE}.css "${STYLE}")
+execute_process(COMMAND ${ESBUILD} --loader=css --minify --charset=utf8 --log-level=warning
+  INPUT_FILE ${PAGE}.css OUTPUT_VARIABLE STYLE COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE ${PAGE}.css)
+execute_process(COMMAND ${ESBUILD} ${ENTRY} --bundle --format=iife --minify --charset=utf8
+  --legal-comments=none "--banner:js='use strict';" --log-level=warning
+  OUTPUT_VARIABLE SCRIPT COMMAND_ERROR_IS_FATAL ANY)
 string(STRIP "${STYLE}" STYLE)
-set(SCRIPT "")
-foreach(script IN LISTS SCRIPTS)
-  file(READ ${script} text)
-  # Joining lines would change a template literal that runs over them.
-  string(REGEX REPLACE "`[^`\n]*`" "" paired "${text}")
-  if(paired MATCHES "`")
-    message(FATAL_ERROR "${script}: a template literal runs over lines, which the page's "
-      "script would join")
-  endif()
-  string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" text "\n${text}")
-  string(REGEX REPLACE "\n[ \t]+" "\n" text "${text}")
-  string(REGEX REPLACE "\n\n+" "\n" text "${text}")
-  string(REGEX REPLACE "([;{},)]) +// [^\n]*" "\\1" text "${text}")
-  string(REGEX REPLACE "{\n" "{" text "${text}")
-  string(REGEX REPLACE "\n}" "}" text "${text}")
-  string(APPEND SCRIPT "${text}")
-endforeach()
 string(STRIP "${SCRIPT}" SCRIPT)
 policy_hash("${STYLE}" STYLE_HASH)
 policy_hash("${SCRIPT}" SCRIPT_HASH)

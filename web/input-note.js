@@ -21,10 +21,9 @@
 // Each note is a message of the page's language (pageText; web/messages/),
 // its numbers written as the program reads them.
 
-'use strict';
+import { pageText } from './page-language.js';
 
-const inputNote = (() => {
-
+export const inputNote = (() => {
   const LONGEST = 349; // characters of one number the program takes
   const SPACE = new Set([' ', '\t', '\n', '\v', '\f', '\r']);
   const isDigit = (c) => c >= '0' && c <= '9';

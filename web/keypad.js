@@ -3,9 +3,7 @@
 // keyboard. A tap takes no focus, so the phone's own keyboard stays as it
 // was: put away, or open for the letters the keypad lacks.
 
-'use strict';
-
-function keypad(pad, terminal) {
+export function keypad(pad, terminal) {
   pad.addEventListener('mousedown', (event) => event.preventDefault());
   pad.addEventListener('click', (event) => {
     const button = event.target.closest('button');

@@ -3,7 +3,13 @@
 // run in the console; once it has ended the page says so
 // and offers to run it again, below the runs before (kept in the browser).
 
-'use strict';
+import { hostPage, isHosted } from './hosted.js';
+import { keypad } from './keypad.js';
+import { pageLanguage, pageText } from './page-language.js';
+import { RunsKept } from './runs-kept.js';
+import { Terminal } from './terminal.js';
+import { tubeList } from './tube-list.js';
+import { WasiHost } from './wasi-host.js';
 
 // The console font's character width per font size, for the style sheet to
 // choose the size at which the program's widest line fits the screen.
@@ -17,12 +23,20 @@ function measureCell(log) {
   if (cell > 0) document.documentElement.style.setProperty('--cell', cell.toFixed(4));
 }
 
+// The bytes of base64 text: decoded by the browser where it can, else
+// through atob's string of bytes.
+function fromBase64(text) {
+  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
 // The bytes of a script element of the page's that holds them
 // gzip-compressed in base64.
 function unpacked(id) {
-  const binary = atob(document.getElementById(id).textContent.trim());
-  const compressed = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; ++i) compressed[i] = binary.charCodeAt(i);
+  const compressed = fromBase64(document.getElementById(id).textContent.trim());
   const stream = new Blob([compressed]).stream().pipeThrough(new DecompressionStream('gzip'));
   return new Response(stream);
 }
@@ -50,6 +64,7 @@ async function start() {
   // The program compiles while the page's texts are put in their language.
   // The console's font is measured before the page is first painted, which
   // lays it out once with that font in any case.
+  if (isHosted()) hostPage();
   pageLanguage.early();
   const log = document.getElementById('console');
   measureCell(log);

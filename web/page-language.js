@@ -14,9 +14,7 @@
 // until its texts are in their language, so that no English shows first
 // (console.css).
 
-'use strict';
-
-const pageLanguage = (() => {
+export const pageLanguage = (() => {
   const KEPT = 'valthorniquemar.language';
   let program = {};
   let languages = [];
@@ -157,6 +155,6 @@ const pageLanguage = (() => {
 })();
 
 // A message of the page's language, its placeholders filled from values.
-function pageText(key, values) {
+export function pageText(key, values) {
   return pageLanguage.text(key, values);
 }

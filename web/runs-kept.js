@@ -12,17 +12,19 @@
 // blocked, full or unreadable costs nothing of what is on the page: a line
 // says so, once each.
 
-'use strict';
+import { inputNote } from './input-note.js';
+import { pageText } from './page-language.js';
 
 // Every text this part of the page shows is a message of the page's
 // language (runs.NAME); the title a share carries is the program's name.
 const runsText = (name) => pageText(`runs.${name}`);
 const SHARED_TITLE = 'VALTHORNIQUEMAR';
 
-class RunsKept {
-  static #MOST = 50;
-  static #LONGEST = 10000;
+// The most runs stored, and the longest run stored (in characters).
+const MOST = 50;
+const LONGEST = 10000;
 
+export class RunsKept {
   #earlier; // the runs on the page, oldest first
   #bar; // printing and removing them all
   #status; // what went wrong with the storage, or with copying
@@ -118,8 +120,8 @@ class RunsKept {
 
   #store() {
     if (!this.#storage) return;
-    const runs = this.#runs.filter((run) => run.text.length <= RunsKept.#LONGEST)
-      .slice(-RunsKept.#MOST).map(({ time, text, note, caption, input }) => ({ time, text, note, caption, input }));
+    const runs = this.#runs.filter((run) => run.text.length <= LONGEST)
+      .slice(-MOST).map(({ time, text, note, caption, input }) => ({ time, text, note, caption, input }));
     try {
       if (runs.length === 0) this.#storage.removeItem(this.#key);
       else this.#storage.setItem(this.#key, JSON.stringify({ runs }));
@@ -177,7 +179,7 @@ class RunsKept {
     time.dateTime = new Date(run.time).toISOString();
     time.textContent = new Date(run.time).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
     label.append(time);
-    if (run.text.length > RunsKept.#LONGEST) label.append(` (${runsText('tooLong')})`);
+    if (run.text.length > LONGEST) label.append(` (${runsText('tooLong')})`);
     const buttons = [
       this.#button('copy', (event) => this.#copy(run.text, event.currentTarget)),
       this.#button('share', (event) => this.#share(run, event.currentTarget)),

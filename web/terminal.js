@@ -35,15 +35,18 @@
 // line over; at the pause any key ends it; once the program has ended,
 // Enter runs it again.
 
-'use strict';
+import { inputNote } from './input-note.js';
+import { pageText } from './page-language.js';
 
-class Terminal {
-  static #EDITING_KEYS = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown',
-    'Home', 'End', 'PageUp', 'PageDown', 'Delete']);
-  static #MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta',
-    'CapsLock', 'NumLock', 'ScrollLock', 'Fn', 'OS', 'Dead', 'Process']);
-  static #LINE_BREAKS = new Set(['insertLineBreak', 'insertParagraph']);
+// Keys that would move the caret off the line's end, keys that type
+// nothing, and the input types of a line break.
+const EDITING_KEYS = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown',
+  'Home', 'End', 'PageUp', 'PageDown', 'Delete']);
+const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta',
+  'CapsLock', 'NumLock', 'ScrollLock', 'Fn', 'OS', 'Dead', 'Process']);
+const LINE_BREAKS = new Set(['insertLineBreak', 'insertParagraph']);
 
+export class Terminal {
   #log;
   #output; // the log's text: what the program wrote and each line handed over
   #editing; // the echo of the line being typed
@@ -343,7 +346,7 @@ class Terminal {
     }
     this.#touch();
     // A phone's keyboard (key code 229) says what it does in beforeinput.
-    if (event.isComposing || event.keyCode === 229 || Terminal.#MODIFIERS.has(event.key)) return;
+    if (event.isComposing || event.keyCode === 229 || MODIFIERS.has(event.key)) return;
     if (this.#keysOpen) {
       // Any key will do; the browser's own shortcuts still work.
       if (!event.ctrlKey && !event.metaKey && !/^F\d+$/.test(event.key)) event.preventDefault();
@@ -361,7 +364,7 @@ class Terminal {
     } else if (event.ctrlKey && (event.key === 'd' || event.key === 'D')) {
       event.preventDefault();
       this.#handOver([this.#takeEdited()]);
-    } else if (Terminal.#EDITING_KEYS.has(event.key)) {
+    } else if (EDITING_KEYS.has(event.key)) {
       // The cursor stays at the end of the line, as in a terminal's line mode.
       event.preventDefault();
     }
@@ -372,7 +375,7 @@ class Terminal {
   // text with line breaks in it are taken here, from the event's own data.
   #beforeInput(event) {
     this.#touch();
-    const lineBreak = Terminal.#LINE_BREAKS.has(event.inputType);
+    const lineBreak = LINE_BREAKS.has(event.inputType);
     const text = lineBreak ? '\n' : event.data ?? event.dataTransfer?.getData('text/plain');
     if (this.#keysOpen || this.#onEnter) {
       if (!event.cancelable) return; // the input event clears the field

@@ -6,7 +6,7 @@
 // as the keys would, and names the run for it; at any other moment it types
 // nothing. The list goes back to its first line after each choice.
 
-'use strict';
+import { pageText } from './page-language.js';
 
 // How an option and a run's caption read; the rating system's name is a
 // message of the page's language.
@@ -29,7 +29,7 @@ const TUBE_TEXTS = {
 
 // The list in select; returns { retell() }, which says its options again in
 // the page's language.
-function tubeList(select, terminal) {
+export function tubeList(select, terminal) {
   // The program's own prompt for the plate dissipation.
   const prompt = 'Type Plate Disipation (W): ';
   const tubes = JSON.parse(document.getElementById('tubes').textContent);

@@ -8,28 +8,28 @@
 // terminal has what it asked for; then the program carries on from inside
 // the same read.
 
-'use strict';
-
 class ProgramExit {
   constructor(status) {
     this.status = status;
   }
 }
 
-class WasiHost {
-  static #SUCCESS = 0;
-  static #BADF = 8;
-  static #NOENT = 44;
-  static #NOSYS = 52;
-  static #SPIPE = 70;
-  static #FILETYPE_CHARACTER_DEVICE = 2;
-  static #FILETYPE_DIRECTORY = 3;
-  static #STDIN = 0;
-  static #DEV = 3; // the one preopened directory, "/dev"
-  static #TTY = 4; // "/dev/tty" while the program holds it open
-  static #REWINDING = 2;
-  static #UNWINDING = 1;
+// WASI's error numbers, file types and descriptors as the program sees
+// them, and asyncify's states.
+const SUCCESS = 0;
+const BADF = 8;
+const NOENT = 44;
+const NOSYS = 52;
+const SPIPE = 70;
+const FILETYPE_CHARACTER_DEVICE = 2;
+const FILETYPE_DIRECTORY = 3;
+const STDIN = 0;
+const DEV = 3; // the one preopened directory, "/dev"
+const TTY = 4; // "/dev/tty" while the program holds it open
+const REWINDING = 2;
+const UNWINDING = 1;
 
+export class WasiHost {
   #terminal;
   #instance = null;
   #stackAt = 0; // asyncify's saved stack, one page of its own
@@ -61,7 +61,7 @@ class WasiHost {
         if (!(error instanceof ProgramExit)) throw error;
         status = error.status;
       }
-      if (exports.asyncify_get_state() !== WasiHost.#UNWINDING) return status;
+      if (exports.asyncify_get_state() !== UNWINDING) return status;
       exports.asyncify_stop_unwind();
       this.#arrived = await this.#waiting;
       rewinding = true;
@@ -77,7 +77,7 @@ class WasiHost {
   #blockingRead(iovs, iovsLength, readAt, read) {
     const exports = this.#instance.exports;
     let bytes;
-    if (exports.asyncify_get_state() === WasiHost.#REWINDING) {
+    if (exports.asyncify_get_state() === REWINDING) {
       exports.asyncify_stop_rewind();
       bytes = this.#arrived;
       this.#arrived = null;
@@ -93,7 +93,7 @@ class WasiHost {
     }
     this.#scatter(iovs, iovsLength, bytes);
     new DataView(this.#memory).setUint32(readAt, bytes.length, true);
-    return WasiHost.#SUCCESS;
+    return SUCCESS;
   }
 
   #capacity(iovs, iovsLength) {
@@ -130,13 +130,13 @@ class WasiHost {
     const argBytes = args.map((arg) => encoder.encode(`${arg}\0`));
     const terminal = this.#terminal;
     const view = () => new DataView(this.#memory);
-    const isTerminal = (fd) => fd <= 2 || fd === WasiHost.#TTY;
+    const isTerminal = (fd) => fd <= 2 || fd === TTY;
     const imports = {
       // The command line: the program's name alone.
       args_sizes_get: (countAt, sizeAt) => {
         view().setUint32(countAt, argBytes.length, true);
         view().setUint32(sizeAt, argBytes.reduce((sum, a) => sum + a.length, 0), true);
-        return WasiHost.#SUCCESS;
+        return SUCCESS;
       },
       args_get: (pointersAt, bufferAt) => {
         for (const [i, arg] of argBytes.entries()) {
@@ -144,73 +144,73 @@ class WasiHost {
           new Uint8Array(this.#memory, bufferAt, arg.length).set(arg);
           bufferAt += arg.length;
         }
-        return WasiHost.#SUCCESS;
+        return SUCCESS;
       },
       // No environment.
       environ_sizes_get: (countAt, sizeAt) => {
         view().setUint32(countAt, 0, true);
         view().setUint32(sizeAt, 0, true);
-        return WasiHost.#SUCCESS;
+        return SUCCESS;
       },
-      environ_get: () => WasiHost.#SUCCESS,
+      environ_get: () => SUCCESS,
 
       // The standard streams and "/dev/tty" are character devices.
       fd_fdstat_get: (fd, statAt) => {
-        if (!isTerminal(fd) && fd !== WasiHost.#DEV) return WasiHost.#BADF;
+        if (!isTerminal(fd) && fd !== DEV) return BADF;
         const stat = view();
-        stat.setUint8(statAt, fd === WasiHost.#DEV
-          ? WasiHost.#FILETYPE_DIRECTORY : WasiHost.#FILETYPE_CHARACTER_DEVICE);
+        stat.setUint8(statAt, fd === DEV
+          ? FILETYPE_DIRECTORY : FILETYPE_CHARACTER_DEVICE);
         stat.setUint16(statAt + 2, 0, true);
         stat.setBigUint64(statAt + 8, 0xffffffffffffffffn, true);
         stat.setBigUint64(statAt + 16, 0xffffffffffffffffn, true);
-        return WasiHost.#SUCCESS;
+        return SUCCESS;
       },
-      fd_seek: (fd) => (isTerminal(fd) ? WasiHost.#SPIPE : WasiHost.#BADF),
+      fd_seek: (fd) => (isTerminal(fd) ? SPIPE : BADF),
       fd_write: (fd, iovs, iovsLength, writtenAt) => {
-        if (fd !== 1 && fd !== 2) return WasiHost.#BADF;
+        if (fd !== 1 && fd !== 2) return BADF;
         let written = 0;
         for (const part of this.#gather(iovs, iovsLength)) {
           terminal.write(part);
           written += part.length;
         }
         view().setUint32(writtenAt, written, true);
-        return WasiHost.#SUCCESS;
+        return SUCCESS;
       },
       fd_read: (fd, iovs, iovsLength, readAt) => {
-        if (fd === WasiHost.#STDIN) {
+        if (fd === STDIN) {
           return this.#blockingRead(iovs, iovsLength, readAt, (n) => terminal.readLine(n));
         }
-        if (fd === WasiHost.#TTY) {
+        if (fd === TTY) {
           return this.#blockingRead(iovs, iovsLength, readAt, (n) => terminal.readKey(n));
         }
-        return WasiHost.#BADF;
+        return BADF;
       },
 
       // "/dev" holds one device, "tty": the keyboard, key by key.
       fd_prestat_get: (fd, prestatAt) => {
-        if (fd !== WasiHost.#DEV) return WasiHost.#BADF;
+        if (fd !== DEV) return BADF;
         view().setUint8(prestatAt, 0);
         view().setUint32(prestatAt + 4, 4, true);
-        return WasiHost.#SUCCESS;
+        return SUCCESS;
       },
       fd_prestat_dir_name: (fd, pathAt, pathLength) => {
-        if (fd !== WasiHost.#DEV) return WasiHost.#BADF;
+        if (fd !== DEV) return BADF;
         new Uint8Array(this.#memory, pathAt, pathLength).set(encoder.encode('/dev').subarray(0, pathLength));
-        return WasiHost.#SUCCESS;
+        return SUCCESS;
       },
       path_open: (dirFd, dirFlags, pathAt, pathLength, oflags, rightsBase,
         rightsInheriting, fdFlags, fdAt) => {
-        if (dirFd !== WasiHost.#DEV) return WasiHost.#BADF;
+        if (dirFd !== DEV) return BADF;
         const name = new TextDecoder().decode(new Uint8Array(this.#memory, pathAt, pathLength));
-        if (name !== 'tty' || terminal.keysOpen) return WasiHost.#NOENT;
+        if (name !== 'tty' || terminal.keysOpen) return NOENT;
         terminal.openKeys();
-        view().setUint32(fdAt, WasiHost.#TTY, true);
-        return WasiHost.#SUCCESS;
+        view().setUint32(fdAt, TTY, true);
+        return SUCCESS;
       },
       fd_close: (fd) => {
-        if (fd !== WasiHost.#TTY || !terminal.keysOpen) return WasiHost.#BADF;
+        if (fd !== TTY || !terminal.keysOpen) return BADF;
         terminal.closeKeys();
-        return WasiHost.#SUCCESS;
+        return SUCCESS;
       },
 
       proc_exit: (status) => {
@@ -219,7 +219,7 @@ class WasiHost {
     };
     // Anything else a WASI program may ask for is not there.
     return new Proxy(imports, {
-      get: (target, name) => target[name] ?? (() => WasiHost.#NOSYS),
+      get: (target, name) => target[name] ?? (() => NOSYS),
     });
   }
 }

@@ -5,7 +5,7 @@
 // the program read it whole; where there is one, it is what the note says
 // the program took.
 //
-//   input-note-test.mjs INPUT_NOTE_JS PROGRAM.wasm PAGE_LANGUAGE_JS MESSAGES.json
+//   input-note-test.mjs PROGRAM.wasm MESSAGES.json
 //
 // The notes are the page's English messages (the bundle of the page's
 // texts, MESSAGES.json).
@@ -14,13 +14,11 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import vm from 'node:vm';
+import { inputNote } from '../../web/input-note.js';
+import { pageLanguage } from '../../web/page-language.js';
 
-const [script, program, language, messages] = process.argv.slice(2);
-const inputNote = vm.runInNewContext(`${fs.readFileSync(language, 'utf8')}
-${fs.readFileSync(script, 'utf8')}
-pageLanguage.use(bundle, 'en');
-inputNote;`, { bundle: JSON.parse(fs.readFileSync(messages, 'utf8')) });
+const [program, messages] = process.argv.slice(2);
+pageLanguage.use(JSON.parse(fs.readFileSync(messages, 'utf8')), 'en');
 const runner = fileURLToPath(new URL('../../cmake/run-wasi.mjs', import.meta.url));
 const output = (input) => {
   const run = spawnSync(process.execPath, [runner, program], { input, encoding: 'utf8' });

@@ -1,24 +1,21 @@
 // The note in the page's console and in the record of each run that the
 // console hands to the runs kept above it, with the real program: the
-// page's own scripts (page-language.js, input-note.js, terminal.js,
-// wasi-host.js) under node,
-// on a stand-in for the few parts of the page they touch. Each run is typed
+// page's own modules (terminal.js, wasi-host.js and what they import) under
+// node, on a stand-in for the few parts of the page they touch. Each run is typed
 // line by line with Enter, a key ends its pause, and the next run begins as
 // the page begins it. A run's record holds its text and its note, empty
 // when there was none: a note left over from an earlier run would show as
 // that run's note. (That a kept run shows no note's box for an empty note
 // is the browser check's, in notes-kept-checks.mjs.)
 //
-//   terminal-note-test.mjs WEB_DIR PROGRAM.wasm MESSAGES.json
+//   terminal-note-test.mjs PROGRAM.wasm MESSAGES.json
 //
 // (MESSAGES.json: the bundle of the page's texts; the notes are English's.)
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
-import vm from 'node:vm';
 
-const [web, program, messages] = process.argv.slice(2);
+const [program, messages] = process.argv.slice(2);
 
 // The page as the scripts see it: elements with children, text, events.
 class Element {
@@ -67,20 +64,16 @@ const document = {
   createTextNode: (data) => ({ data, appendData(more) { this.data += more; } }),
   getSelection: () => ({ isCollapsed: true }),
 };
-const page = vm.createContext({
+Object.assign(globalThis, {
   document,
   window: { addEventListener() {} },
   requestAnimationFrame: (callback) => setImmediate(callback),
   matchMedia: () => ({ matches: false }),
-  TextEncoder,
-  TextDecoder,
-  WebAssembly,
-  bundle: JSON.parse(fs.readFileSync(messages, 'utf8')),
 });
-const scripts = ['page-language.js', 'input-note.js', 'terminal.js', 'wasi-host.js']
-  .map((name) => fs.readFileSync(path.join(web, name), 'utf8'));
-const { Terminal, WasiHost } = vm.runInContext(
-  `${scripts.join('\n')}\npageLanguage.use(bundle, 'en');\n({ Terminal, WasiHost });`, page);
+const { pageLanguage } = await import('../../web/page-language.js');
+const { Terminal } = await import('../../web/terminal.js');
+const { WasiHost } = await import('../../web/wasi-host.js');
+pageLanguage.use(JSON.parse(fs.readFileSync(messages, 'utf8')), 'en');
 
 const terminalBox = new Element('div', 'terminal');
 const log = new Element('pre', 'console');
