@@ -121,11 +121,18 @@ certificate server '/CN=server.example.org' \
 # takes the dates).
 openssl req -newkey rsa:2048 -nodes -keyout "$keys/expired.key" -out "$keys/expired.csr" \
   -subj '/CN=VALTHORNIQUEMAR test code signing, expired' 2> /dev/null
-printf '[ca]\ndefault_ca = test\n[test]\ndatabase = %s\nnew_certs_dir = %s\nserial = %s\n%s\n' \
-  "$keys/ca-index" "$keys" "$keys/ca-serial" 'default_md = sha256
-policy = any
-[any]
-commonName = supplied' > "$keys/ca.cnf"
+cat > "$keys/ca.cnf" << EOF
+[ca]
+default_ca = test_ca
+[test_ca]
+database = $keys/ca-index
+new_certs_dir = $keys
+serial = $keys/ca-serial
+default_md = sha256
+policy = any_name
+[any_name]
+commonName = supplied
+EOF
 touch "$keys/ca-index"
 echo 1000 > "$keys/ca-serial"
 openssl ca -batch -notext -config "$keys/ca.cnf" -cert "$keys/ca.pem" -keyfile "$keys/ca.key" \
