@@ -4,6 +4,7 @@
 # build's default settings (the release checks pass theirs):
 #
 #   tests/release-signing.sh UNSIGNED
+#   tests/release-signing.sh --before-build    # the checks before a build only
 #
 # Throwaway keys, all in a scratch folder: an OpenPGP key without
 # passphrase (its own GNUPGHOME), a test CA with a code-signing certificate
@@ -18,10 +19,17 @@
 # every other file the unsigned release's bytes. ./make-release
 # --authenticode-pkcs11, with the token, the same but for the time stamp
 # and SHA256SUMS.asc, its signing time the commit's. Before that, with a
-# wrong key id, a wrong password or PIN, a certificate that is not for code
-# signing and a time-stamp server that does not answer, make-release stops
-# at once, saying so, and leaves no folder and no partial file behind; an
-# option wins over its environment variable.
+# wrong key id, an OpenPGP key that gpg lists but that cannot sign
+# (expired, for encryption only, or behind a passphrase with no pinentry to
+# ask for it), a wrong password or PIN, a certificate that is not for code
+# signing or has expired, a time-stamp server that does not answer, and a
+# time-stamp address that is not http:// or https:// or holds a space,
+# make-release stops at once, saying so, and leaves no folder and no partial
+# file behind: there the build's tools (cmake, dpkg-buildpackage) are fakes
+# that fail, so a check missed fails fast, and a release whose build fails
+# must leave nothing either. An option wins over its environment variable.
+# osslsigncode, whenever make-release runs it, is a wrapper that records its
+# arguments: the .p12's password and the token's PIN are never among them.
 #
 # Needs gpg (gnupg), osslsigncode, openssl, softhsm2-util (softhsm2),
 # p11tool (gnutls-bin), libp11's engine (libengine-pkcs11-openssl), python3
@@ -29,13 +37,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
-(($# == 1)) || { echo "usage: tests/release-signing.sh UNSIGNED" >&2; exit 2; }
-unsigned=$(realpath -- "$1")
+(($# == 1)) || { echo "usage: tests/release-signing.sh UNSIGNED | --before-build" >&2; exit 2; }
+before_build_only=false
+if [[ $1 == --before-build ]]; then before_build_only=true; else unsigned=$(realpath -- "$1"); fi
 scratch=$(mktemp -d)
 tsa_pid=
 cleanup() {
   if [[ -n $tsa_pid ]]; then kill "$tsa_pid" 2> /dev/null || true; fi
   gpgconf --kill gpg-agent 2> /dev/null || true
+  GNUPGHOME=$scratch/gnupg-unusable gpgconf --kill gpg-agent 2> /dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -45,7 +55,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # shellcheck source=cmake/release-common.sh
 source cmake/release-common.sh
 release_version "$repo" || fail "no release of this tree"
-[[ -f $unsigned/SHA256SUMS && ! -e $unsigned/SHA256SUMS.asc ]] ||
+$before_build_only || [[ -f $unsigned/SHA256SUMS && ! -e $unsigned/SHA256SUMS.asc ]] ||
   fail "$unsigned is not an unsigned release"
 # Every time stamp of the release is the commit's (SOURCE_DATE_EPOCH).
 commit_time=$(git log -1 --format=%ct)
@@ -59,8 +69,34 @@ export GNUPGHOME=$scratch/gnupg
 mkdir -m 0700 "$GNUPGHOME"
 gpg --batch --passphrase '' --quick-gen-key 'VALTHORNIQUEMAR release test <release-test@example.org>' \
   default sign 1d 2> "$scratch/gpg-log" || { cat "$scratch/gpg-log"; fail "gpg made no key"; }
-key=$(gpg --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10; exit }')
-[[ $key =~ ^[0-9A-F]{40}$ ]] || fail "no fingerprint of the test key: $key"
+# The fingerprint of the secret key of USER ID in gpg's GNUPGHOME.
+fingerprint() {
+  local key
+  key=$(gpg --batch --with-colons --list-secret-keys -- "$1" 2> /dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+  [[ $key =~ ^[0-9A-F]{40}$ ]] || fail "no fingerprint of the test key $1: $key"
+  echo "$key"
+}
+key=$(fingerprint release-test@example.org)
+# Keys that gpg lists but that cannot sign, in a GNUPGHOME of their own whose
+# agent has no pinentry: one that expired in 2020, one for encryption only,
+# one behind a passphrase.
+unusable=$scratch/gnupg-unusable
+mkdir -m 0700 "$unusable"
+echo "pinentry-program $scratch/no-such-pinentry" > "$unusable/gpg-agent.conf"
+{
+  GNUPGHOME=$unusable gpg --batch --passphrase '' --faked-system-time 20200101T000000 \
+    --quick-gen-key 'expired <expired@example.org>' default sign 1d
+  GNUPGHOME=$unusable gpg --batch --passphrase '' --quick-gen-key 'encryption only <encrypt@example.org>' \
+    rsa2048 encr 1d
+  GNUPGHOME=$unusable gpg --batch --pinentry-mode loopback --passphrase 'a test passphrase' \
+    --quick-gen-key 'passphrase <passphrase@example.org>' default sign 1d
+} 2> "$scratch/gpg-log" || { cat "$scratch/gpg-log"; fail "gpg made no key that cannot sign"; }
+# Nothing of the passphrase kept by the agent.
+GNUPGHOME=$unusable gpgconf --kill gpg-agent
+declare -A unusable_keys=()
+for user in expired encrypt passphrase; do
+  unusable_keys[$user]=$(GNUPGHOME=$unusable fingerprint "$user@example.org")
+done
 
 keys=$scratch/keys
 mkdir "$keys"
@@ -81,11 +117,33 @@ certificate tsa '/CN=VALTHORNIQUEMAR test time stamps' \
   'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=critical,timeStamping\n'
 certificate server '/CN=server.example.org' \
   'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n'
+# A code-signing certificate that was valid for a day in 2020 (openssl ca
+# takes the dates).
+openssl req -newkey rsa:2048 -nodes -keyout "$keys/expired.key" -out "$keys/expired.csr" \
+  -subj '/CN=VALTHORNIQUEMAR test code signing, expired' 2> /dev/null
+cat > "$keys/ca.cnf" << EOF
+[ca]
+default_ca = test_ca
+[test_ca]
+database = $keys/ca-index
+new_certs_dir = $keys
+serial = $keys/ca-serial
+default_md = sha256
+policy = any_name
+[any_name]
+commonName = supplied
+EOF
+touch "$keys/ca-index"
+echo 1000 > "$keys/ca-serial"
+openssl ca -batch -notext -config "$keys/ca.cnf" -cert "$keys/ca.pem" -keyfile "$keys/ca.key" \
+  -startdate 200101000000Z -enddate 200102000000Z -extfile "$keys/code.ext" \
+  -in "$keys/expired.csr" -out "$keys/expired.pem" 2> "$scratch/ca-log" ||
+  { cat "$scratch/ca-log"; fail "openssl ca made no expired certificate"; }
 password='a test password'
-openssl pkcs12 -export -inkey "$keys/code.key" -in "$keys/code.pem" -certfile "$keys/ca.pem" \
-  -out "$keys/code.p12" -passout "pass:$password"
-openssl pkcs12 -export -inkey "$keys/server.key" -in "$keys/server.pem" -certfile "$keys/ca.pem" \
-  -out "$keys/server.p12" -passout "pass:$password"
+for certificate in code server expired; do
+  openssl pkcs12 -export -inkey "$keys/$certificate.key" -in "$keys/$certificate.pem" \
+    -certfile "$keys/ca.pem" -out "$keys/$certificate.p12" -passout "pass:$password"
+done
 
 # The token: SoftHSM's, its files in the scratch folder, holding the
 # code-signing key and certificate as the object "code".
@@ -94,7 +152,7 @@ mkdir "$scratch/tokens"
 printf 'directories.tokendir = %s\nobjectstore.backend = file\nlog.level = ERROR\n' "$scratch/tokens" \
   > "$SOFTHSM2_CONF"
 module=/usr/lib/softhsm/libsofthsm2.so
-pin=4321
+pin='pin-4321'
 softhsm2-util --init-token --free --label release-test --pin "$pin" --so-pin 87654321 > /dev/null
 openssl pkcs8 -topk8 -nocrypt -in "$keys/code.key" -out "$keys/code.p8"
 for object in "--load-privkey=$keys/code.p8" "--load-certificate=$keys/code.pem"; do
@@ -131,24 +189,67 @@ done
 [[ -s $scratch/tsa-port ]] || fail "the time-stamp authority did not start within a minute"
 timestamp=http://127.0.0.1:$(< "$scratch/tsa-port")/
 
+# osslsigncode as make-release runs it: a wrapper, first on PATH, that
+# records each run's arguments, one a line, then runs it.
+wrapper=$scratch/osslsigncode-wrapper
+mkdir "$wrapper"
+printf '#!/bin/sh\n{ echo "-- osslsigncode"; printf "%%s\\n" "$@"; } >> %q\nexec %q "$@"\n' \
+  "$scratch/osslsigncode-arguments" "$(command -v osslsigncode)" > "$wrapper/osslsigncode"
+chmod +x "$wrapper/osslsigncode"
+export PATH=$wrapper:$PATH
+# Fails unless osslsigncode signed COUNT times or more since the last call,
+# never with the password or the PIN among its arguments.
+#   signed_without_secrets COUNT WHAT
+signed_without_secrets() {
+  local arguments=$scratch/osslsigncode-arguments secret
+  (($(grep -cx 'sign' "$arguments" 2> /dev/null) >= $1)) || fail "$2: osslsigncode did not sign $1 times"
+  for secret in "$password" "$pin"; do
+    ! grep -qF -- "$secret" "$arguments" ||
+      fail "$2: the password or PIN on osslsigncode's command line: $(grep -F -- "$secret" "$arguments")"
+  done
+  rm -f "$arguments"
+}
+
 echo "== make-release stops at once on a key that does not sign, and leaves nothing behind"
 parent=$scratch/releases
 mkdir "$parent"
+# The build's tools, should it start: they fail at once.
+no_build=$scratch/no-build
+mkdir "$no_build"
+for tool in cmake dpkg-buildpackage; do
+  printf '#!/bin/sh\necho "%s: a fake that fails, in place of the build" >&2\nexit 1\n' "$tool" > "$no_build/$tool"
+  chmod +x "$no_build/$tool"
+done
 # stops MESSAGE [VARIABLE=VALUE…] -- ARGUMENT…: make-release with those
-# settings and arguments fails, saying MESSAGE, and leaves parent empty.
+# settings and arguments, and the fake build tools, fails, saying MESSAGE,
+# and leaves parent empty.
 stops() {
   local message=$1 settings=()
   shift
   while [[ $1 != -- ]]; do settings+=("$1"); shift; done
   shift
-  if env "${settings[@]}" ./make-release "$@" "$parent/release" > "$scratch/out" 2>&1; then
+  if env PATH="$no_build:$PATH" "${settings[@]}" ./make-release "$@" "$parent/release" > "$scratch/out" 2>&1; then
     fail "make-release $* made a release"
   fi
   grep -qF -- "$message" "$scratch/out" || { cat "$scratch/out"; fail "make-release $* did not say: $message"; }
   [[ -z $(ls -A "$parent") ]] || fail "make-release $* left: $(ls -A "$parent")"
-  echo "make-release $*: $(< "$scratch/out")"
+  echo "make-release $*: $(head -n 3 "$scratch/out")"
 }
+# A build that fails (its tools the fakes): nothing left beside the folder.
+stops "make-release: web_page failed:" --
 stops "gpg has no secret key 0123456789ABCDEF" -- --sign 0123456789ABCDEF
+for user in expired encrypt passphrase; do
+  stops "gpg cannot sign with the key ${unusable_keys[$user]}" GNUPGHOME="$unusable" -- \
+    --sign "${unusable_keys[$user]}"
+done
+stops "has expired" VALTHORNIQUEMAR_AUTHENTICODE_PASSWORD="$password" -- --authenticode "$keys/expired.p12"
+for address in "ftp://127.0.0.1:${timestamp##*:}" "${timestamp}here and there" "$timestamp "; do
+  stops "the time-stamp server is an http:// or https:// address, not $address" \
+    VALTHORNIQUEMAR_AUTHENTICODE_PASSWORD="$password" -- --authenticode "$keys/code.p12" --timestamp "$address"
+  stops "the time-stamp server is an http:// or https:// address, not $address" \
+    VALTHORNIQUEMAR_AUTHENTICODE_PASSWORD="$password" VALTHORNIQUEMAR_TIMESTAMP="$address" -- \
+    --authenticode "$keys/code.p12"
+done
 stops "does not open with the password in VALTHORNIQUEMAR_AUTHENTICODE_PASSWORD" \
   VALTHORNIQUEMAR_AUTHENTICODE_PASSWORD="not $password" -- --authenticode "$keys/code.p12"
 stops "does not open with the password" -- --authenticode "$keys/code.p12"
@@ -178,12 +279,19 @@ for settings in "--sign|VALTHORNIQUEMAR_SIGN_KEY|0123456789ABCDEF|$key|" \
     { cat "$scratch/out"; fail "$variable set in the environment wins over $option"; }
 done
 echo "an option wins over its environment variable (--sign, --authenticode, --authenticode-pkcs11)"
+signed_without_secrets 2 "make-release's trial signatures"
+echo "osslsigncode's trial signatures: neither the password nor the PIN on its command line"
+if $before_build_only; then
+  echo "Signing checks before a build passed."
+  exit 0
+fi
 
 echo "== a signed release"
 signed=$parent/signed
 VALTHORNIQUEMAR_AUTHENTICODE_PASSWORD=$password ./make-release --sign "$key" \
   --authenticode "$keys/code.p12" --timestamp "$timestamp" "$signed" ||
   fail "make-release made no signed release"
+signed_without_secrets 3 "the signed release"
 diff <({ find "$unsigned" -type f -printf '%f\n'; echo SHA256SUMS.asc; } | sort) \
   <(find "$signed" -type f -printf '%f\n' | sort) ||
   fail "the signed release holds other files than the unsigned one and SHA256SUMS.asc"
@@ -261,6 +369,7 @@ echo "== a release signed with the key on a token, no time stamp"
 VALTHORNIQUEMAR_AUTHENTICODE_PKCS11_MODULE=$module VALTHORNIQUEMAR_AUTHENTICODE_PASSWORD=$pin \
   ./make-release --authenticode-pkcs11 "$token_key" "$parent/token" ||
   fail "make-release made no release signed with the token's key"
+signed_without_secrets 3 "the release signed with the token's key"
 diff <(find "$unsigned" -type f -printf '%f\n' | sort) <(find "$parent/token" -type f -printf '%f\n' | sort) ||
   fail "the release signed with the token's key holds other files than the unsigned one"
 (cd "$parent/token" && sha256sum --check --quiet SHA256SUMS) || fail "$parent/token: SHA256SUMS does not match"
