@@ -11,8 +11,9 @@
 // A tab records the page's script errors, console errors and what the
 // Content-Security-Policy refuses (problems()), and what the page asked for
 // (requests()); where the driver sees them as the page loads, it says at
-// once when its script is stopped (untilScriptStopped()). Keys are named as puppeteer names them: 'Enter', 'Escape',
-// 'ArrowDown', 'Backspace', a chord as 'Control+d'.
+// once when its script is stopped (untilScriptStopped()). Keys are named as
+// puppeteer names them: 'Enter', 'Escape', 'ArrowDown', 'Backspace', a
+// chord as 'Control+d'.
 //
 // A tab leaves nothing in the page's storage for the next check. What an
 // engine cannot do is said in CANNOT, and nowhere else.
@@ -94,14 +95,14 @@ class PuppeteerTab {
   // that stops the page's script is reported, those (a promise; its wait
   // ended with end()).
   problemsMark() {
-    return this.#page.problems.length;
+    return this.problems().length;
   }
 
   untilScriptStopped(mark) {
     let end;
     const stopped = new Promise((resolve) => {
       const look = () => {
-        const found = this.#page.problems.slice(mark).filter(stopsScript);
+        const found = this.problems().slice(mark).filter(stopsScript);
         if (found.length > 0) resolve(found);
       };
       this.#page.on('pageerror', look);

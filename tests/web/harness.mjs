@@ -21,10 +21,11 @@ export class PageNotStarted extends Error {
   name = 'PageNotStarted';
 }
 
-// A problem a tab reports that stops the page's script: a script error, or
-// its policy refusing the script.
-export const stopsScript = (problem) => problem.startsWith('page error:')
-  || /Content.Security.Policy/i.test(problem);
+// A problem a tab reports that stops the page's script: its policy refusing
+// a script (not an image: a browser asks for /favicon.ico of its own
+// accord), or a script error (Firefox reports a refusal as one too).
+export const stopsScript = (problem) => (/Content.Security.Policy/i.test(problem)
+  ? /script/i.test(problem) : problem.startsWith('page error:'));
 
 export const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'valthorniquemar-web-'));
 process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
