@@ -44,9 +44,10 @@ function(json_keys json result)
   set(${result} "${keys}" PARENT_SCOPE)
 endfunction()
 
-# The placeholders of text, sorted, each once.
+# The placeholders of text, sorted, each once: a name of letters, digits
+# and "_" in braces, as the page's script fills them ({\w+}).
 function(placeholders text result)
-  string(REGEX MATCHALL "{[A-Za-z0-9]+}" found "${text}")
+  string(REGEX MATCHALL "{[A-Za-z0-9_]+}" found "${text}")
   list(REMOVE_DUPLICATES found)
   list(SORT found)
   set(${result} "${found}" PARENT_SCOPE)

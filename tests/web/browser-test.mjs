@@ -12,8 +12,11 @@
 // a server of the test's own, under a sub-path) or timing (the page's
 // figures). ENGINE is chromium, firefox or webkit. Each
 // check prints "ok", "FAILED" with why, or "skipped" with what the engine
-// cannot do; one failure does not hide the others. --only runs just the
-// checks whose names match REGEX.
+// cannot do; one failure does not hide the others, but for a page that
+// does not start: the first check that finds so ends the test (a line
+// says how many checks were not run), so that a dead page fails in a
+// minute, not in each check's limit. --only runs just the checks whose names match
+// REGEX.
 //
 // Every wait is for a condition, with a generous limit.
 
@@ -23,7 +26,7 @@ import { parseArgs } from 'node:util';
 import { ENGINES, cannot, openBrowser } from './drivers.mjs';
 import { consoleChecks, hostedChecks, layoutChecks } from './checks.mjs';
 import { languageChecks } from './languages-checks.mjs';
-import { copyPage } from './harness.mjs';
+import { PageNotStarted, copyPage } from './harness.mjs';
 import { timing } from './timing.mjs';
 import fs from 'node:fs';
 
@@ -67,18 +70,25 @@ fs.mkdirSync(ctx.outputDir, { recursive: true });
 // scheme and its languages (a browser closed after the last check that
 // wants it); a check fails on any script or console error, anything the
 // policy refused, or a request for anything but the page (and what the
-// check allows).
+// check allows). The first check that finds the page not started
+// (PageNotStarted) ends the run: the checks after it are named, not run.
 async function run(checks) {
   const results = [];
   const notes = [];
   ctx.note = (line) => notes.push(`   (${line})`);
   const browsers = {};
+  let dead = null; // the check that found the page not started
+  let left = 0; // the checks after it, not run
   try {
     const only = new RegExp(options.only ?? '');
     const wanted = checks.filter(({ name }) => only.test(name));
     const keyOf = ({ scheme = 'light', languages = [] }) => [scheme, ...languages].join(' ');
     const last = new Map(wanted.map((check, i) => [keyOf(check), i]));
     for (const [i, check] of wanted.entries()) {
+      if (dead) {
+        left += 1;
+        continue;
+      }
       const { name, run: body, needs, scheme = 'light', languages, allow = [], browserless } = check;
       if (i > 0 && last.get(keyOf(wanted[i - 1])) === i - 1 && browsers[keyOf(wanted[i - 1])]) {
         await browsers[keyOf(wanted[i - 1])].close();
@@ -95,6 +105,7 @@ async function run(checks) {
           results.push(`ok ${name}`);
         } catch (error) {
           results.push(`FAILED ${name}: ${error.stack}`);
+          if (error instanceof PageNotStarted) dead = name;
         }
         continue;
       }
@@ -110,6 +121,7 @@ async function run(checks) {
         results.push(`ok ${name}`);
       } catch (error) {
         results.push(`FAILED ${name}: ${error.stack}`);
+        if (error instanceof PageNotStarted) dead = name;
         // A page that stopped answering takes the browser with it.
         if (/Timeout/.test(error.name) && browser.restart) await browser.restart();
       } finally {
@@ -121,6 +133,7 @@ async function run(checks) {
     for (const browser of Object.values(browsers)) await browser.close();
     for (const cleanup of ctx.cleanups) cleanup();
   }
+  if (dead) results.push(`FAILED: the page did not start in "${dead}"; the ${left} checks after it were not run`);
   console.log(results.join('\n'));
   if (results.some((r) => r.startsWith('FAILED'))) process.exitCode = 1;
 }

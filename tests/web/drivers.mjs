@@ -10,8 +10,10 @@
 //
 // A tab records the page's script errors, console errors and what the
 // Content-Security-Policy refuses (problems()), and what the page asked for
-// (requests()). Keys are named as puppeteer names them: 'Enter', 'Escape',
-// 'ArrowDown', 'Backspace', a chord as 'Control+d'.
+// (requests()); where the driver sees them as the page loads, it says at
+// once when its script is stopped (untilScriptStopped()). Keys are named as
+// puppeteer names them: 'Enter', 'Escape', 'ArrowDown', 'Backspace', a
+// chord as 'Control+d'.
 //
 // A tab leaves nothing in the page's storage for the next check. What an
 // engine cannot do is said in CANNOT, and nowhere else.
@@ -20,7 +22,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { Key, Origin } from 'selenium-webdriver';
-import { WAIT, launch, openTab, scratch } from './harness.mjs';
+import { WAIT, launch, openTab, scratch, stopsScript } from './harness.mjs';
 import { startWebKit } from './webdriver.mjs';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
@@ -87,6 +89,32 @@ class PuppeteerTab {
 
   waitFor(what, fn, ...args) {
     return this.#page.waitForFunction(fn, WAIT, ...args).catch(waitFailed(what));
+  }
+
+  // A mark of the problems reported so far; then, from the mark on, once one
+  // that stops the page's script is reported, those (a promise; its wait
+  // ended with end()).
+  problemsMark() {
+    return this.problems().length;
+  }
+
+  untilScriptStopped(mark) {
+    let end;
+    const stopped = new Promise((resolve) => {
+      const look = () => {
+        const found = this.problems().slice(mark).filter(stopsScript);
+        if (found.length > 0) resolve(found);
+      };
+      this.#page.on('pageerror', look);
+      this.#page.on('console', look);
+      end = () => {
+        this.#page.off('pageerror', look);
+        this.#page.off('console', look);
+        resolve([]);
+      };
+      look();
+    });
+    return { stopped, end };
   }
 
   type(text) {
@@ -323,6 +351,18 @@ class WebDriverTab {
 
   async problems() {
     return (await this.eval(() => window.problems)) ?? [];
+  }
+
+  // The page's own script refused or failed as it loaded is not seen here
+  // (WebDriver runs nothing before it): a dead page is found at the limit.
+  problemsMark() {
+    return 0;
+  }
+
+  untilScriptStopped() {
+    let end;
+    const stopped = new Promise((resolve) => { end = () => resolve([]); });
+    return { stopped, end };
   }
 
   clearProblems() {

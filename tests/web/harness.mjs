@@ -13,6 +13,20 @@ import puppeteer from 'puppeteer-core';
 
 export const WAIT = { timeout: 60000 };
 
+// What load() throws when the page never reaches the voltage prompt: the
+// page is dead (its script refused or broken, its start failed), and the
+// checks after this one would each wait out their limit on it. The test
+// stops at the first.
+export class PageNotStarted extends Error {
+  name = 'PageNotStarted';
+}
+
+// A problem a tab reports that stops the page's script: its policy refusing
+// a script (not an image: a browser asks for /favicon.ico of its own
+// accord), or a script error (Firefox reports a refusal as one too).
+export const stopsScript = (problem) => (/Content.Security.Policy/i.test(problem)
+  ? /script/i.test(problem) : problem.startsWith('page error:'));
+
 export const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'valthorniquemar-web-'));
 process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
 

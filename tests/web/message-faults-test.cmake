@@ -1,6 +1,7 @@
 # The check of the page's texts (web/messages.cmake) against languages that
 # are each wrong in one way, and one that is right: each wrong one stops the
-# check with its fault named, the right one passes.
+# check with its fault named, the right one passes. A placeholder is named
+# as the page's script names one (\w: capitals, digits and "_" too).
 #
 #   cmake -D CHECKER=web/messages.cmake -D FIXTURES=tests/web/message-faults -P message-faults-test.cmake
 
@@ -15,6 +16,10 @@ set(cases
   "extra|extra.json: has the message \"c\", which English has not"
   "no-glossary|no-glossary.json: does not open with its \"name\", then its \"glossary\""
   "term|term.json: lacks the glossary's term \"plate\""
+  "other-term|other-term.json: has the glossary term \"grid\", which English has not"
+  "capital|capital.json: the message \"d\" has the placeholders \\[{current10} {plate_voltage}\\], English's has \\[{current10} {maxCurrent} {plate_voltage}\\]"
+  "digit|digit.json: the message \"d\" has the placeholders \\[{maxCurrent} {plate_voltage}\\], English's has \\[{current10} {maxCurrent} {plate_voltage}\\]"
+  "underscore|underscore.json: the message \"d\" has the placeholders \\[{current10} {maxCurrent}\\], English's has \\[{current10} {maxCurrent} {plate_voltage}\\]"
   "absent|absent.json: no such file")
 set(failed 0)
 foreach(case IN LISTS cases)

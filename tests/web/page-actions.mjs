@@ -10,7 +10,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
-import { WAIT } from './harness.mjs';
+import { PageNotStarted, WAIT } from './harness.mjs';
 import { VOLTAGE_PROMPT, typedSession } from './typed-session.mjs';
 
 const runner = fileURLToPath(new URL('../../cmake/run-wasi.mjs', import.meta.url));
@@ -52,18 +52,28 @@ export async function expectText(tab, text, message) {
   assert.equal(await consoleText(tab), text, message);
 }
 
-// The page at the voltage prompt, or the test fails with what it shows.
+// The page at the voltage prompt, or PageNotStarted with what it shows: at
+// once where its start failed (it says so) or its script was stopped (a
+// script error, its policy refusing it: where the driver sees that), else
+// at the limit.
 export async function load(tab, url) {
+  const mark = tab.problemsMark();
   await tab.goto(url);
-  await tab.waitFor('the voltage prompt', () => document.getElementById('console')
+  const { stopped, end } = tab.untilScriptStopped(mark);
+  const started = tab.waitFor('the voltage prompt', () => document.getElementById('console')
     ?.dataset.state === 'reading' || document.getElementById('ending')?.hidden === false)
-    .catch(() => {});
+    .then(() => [], () => []);
+  const problems = await Promise.race([started, stopped]);
+  end();
   const [reading, shown] = await tab.eval(() => [
     document.getElementById('console')?.dataset.state === 'reading',
     document.getElementById('ending')?.hidden === false
       ? document.getElementById('ending').textContent
-      : `${document.title}: ${document.body?.innerText.slice(0, 200)}`]);
-  assert.ok(reading, `the page reads the voltage; it shows "${shown}"`);
+      : `${document.title}: ${document.body?.innerText.slice(0, 200) || '(nothing seen)'}`]);
+  if (!reading) {
+    throw new PageNotStarted(`the page did not start: it does not read the voltage; it shows "${shown}"`
+      + (problems.length > 0 ? `; ${problems.join('; ')}` : ''));
+  }
 }
 
 export async function typeKeys(tab, keys) {

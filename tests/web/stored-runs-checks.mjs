@@ -12,7 +12,8 @@ import { openBrowser } from './drivers.mjs';
 import { scratch } from './harness.mjs';
 import { SUB_PATH, serveFolders } from './static-host.mjs';
 import {
-  PHONE, axeViolations, consoleText, finish, frames, load, paste, typeKeys, waitForState,
+  PHONE, axeViolations, consoleContext, consoleText, finish, frames, load, paste, sameText, typeKeys,
+  waitForState,
 } from './page-actions.mjs';
 
 // The runs above the console, as the page shows them.
@@ -69,6 +70,7 @@ function catchClipboard(fail = false) {
 
 export function storedRunsChecks(ctx) {
   const { engine, url } = ctx;
+  const { echoed } = consoleContext(ctx);
   const checks = [];
   const check = (name, run, options = {}) => checks.push({ name, run, ...options });
 
@@ -114,7 +116,10 @@ export function storedRunsChecks(ctx) {
     assert.deepEqual(await storedKeys(tab), [], 'nothing stored');
   });
 
-  check('runs kept: the newest 50 stored; a run of more than 10,000 characters stays on the page only', async (tab) => {
+  // A run of at most 10,000 characters is stored; a longer one is labelled
+  // and stays on the page only. The pasted runs are made to measure: blanks
+  // before the voltage, echoed whole.
+  check('runs kept: the newest 50 stored; a run of 10,000 characters kept, one of 10,001 on the page only', async (tab) => {
     await makeRuns(tab, url, [['450', '25']]);
     const [key] = await storedKeys(tab);
     const seeded = Array.from({ length: 50 }, (_, i) => ({ time: Date.now() - 1e6 + i, text: `run ${i}\n`, note: '', caption: '' }));
@@ -122,18 +127,28 @@ export function storedRunsChecks(ctx) {
     await tab.goto(url);
     await load(tab, url);
     assert.deepEqual((await keptRuns(tab)).map((run) => run.text), seeded.map((run) => run.text), 'the 50 stored');
-    await paste(tab, `${' '.repeat(10000)}450\n25\n`);
-    await finish(tab);
-    const long = await consoleText(tab);
-    await tab.press('Enter');
+    const shortest = echoed('450\n25\n').length;
+    const sized = [];
+    for (const length of [10000, 10001]) {
+      const input = `${' '.repeat(length - shortest)}450\n25\n`;
+      await paste(tab, input);
+      await finish(tab);
+      const text = await consoleText(tab);
+      sameText(text, echoed(input), `the run of ${length} characters`);
+      assert.equal(text.length, length, 'the run\'s length');
+      sized.push(text);
+      await tab.press('Enter');
+      await waitForState(tab, 'reading');
+    }
     const last = await runOnce(tab, ['640', '81']);
-    const shown = await keptRuns(tab);
-    assert.deepEqual(shown.slice(-1).map((run) => run.text), [long], 'the long run on the page');
-    assert.match(shown.at(-1).label, /\(too long to keep after the page is closed\)$/);
+    const [kept, long] = (await keptRuns(tab)).slice(-2);
+    assert.deepEqual([kept.text, long.text], sized, 'both runs on the page');
+    assert.equal(kept.label, kept.shown, 'the run of 10,000 characters: its time, no label');
+    assert.equal(long.label, `${long.shown} (too long to keep after the page is closed)`, 'the run of 10,001');
     await tab.goto(url);
     await load(tab, url);
-    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [...seeded.slice(1).map((run) => run.text), last],
-      'the newest 50 but the long one');
+    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [...seeded.slice(2).map((run) => run.text), sized[0], last],
+      'the newest 50 but the run of 10,001 characters');
   });
 
   check('runs kept: a stored run shows what it was for, its note and its time', async (tab) => {
@@ -196,6 +211,11 @@ export function storedRunsChecks(ctx) {
     ['damaged (not JSON)', 'The runs kept earlier in this browser could not be read', [], null, null, '{"runs":[{'],
     ['damaged (not runs)', 'The runs kept earlier in this browser could not be read', [], null, null,
       '{"runs":[{"time":"today","text":5}]}'],
+    // Whole runs but for their time.
+    ['damaged (a run\'s time a word)', 'The runs kept earlier in this browser could not be read', [], null, null,
+      '{"runs":[{"time":"today","text":"a table\\n","note":"","caption":""}]}'],
+    ['damaged (a run\'s time null)', 'The runs kept earlier in this browser could not be read', [], null, null,
+      '{"runs":[{"time":null,"text":"a table\\n","note":"","caption":""}]}'],
   ];
   for (const [name, said, needs, before, fill, damaged] of FAILURES) {
     check(`runs kept: storage ${name}: the session's runs stay, said once, the page works`, async (tab) => {
@@ -277,7 +297,52 @@ export function storedRunsChecks(ctx) {
     assert.equal(await tab.eval(() => window.selected), text);
   });
 
-  check('runs kept: Share hands the run to navigator.share where the browser has it', async (tab) => {
+  // Share where the browser shares: the run's text, its caption in the
+  // title. A share the user cancels does nothing more; one the browser
+  // refuses, or that fails, copies the run instead, as a browser without
+  // navigator.share would.
+  const SHARES = [
+    ['shared', null, { copied: 0, button: 'Share' }],
+    ['cancelled by the user', 'AbortError', { copied: 0, button: 'Share' }],
+    ['refused by the browser', 'NotAllowedError', { copied: 1, button: 'Copied' }],
+    ['failed', 'DataError', { copied: 1, button: 'Copied' }],
+  ];
+  for (const [name, error, after] of SHARES) {
+    check(`runs kept: Share hands the run to navigator.share, its caption in the title; ${name}`, async (tab) => {
+      await makeRuns(tab, url, [['450', '25']]);
+      const [key] = await storedKeys(tab);
+      const run = { time: Date.now(), text: 'a table\n', note: '', caption: 'EL34, 25 W' };
+      await tab.eval((k, r) => localStorage.setItem(k, JSON.stringify({ runs: [r] })), key, run);
+      await tab.goto(url);
+      await load(tab, url);
+      await tab.eval(catchClipboard);
+      await tab.eval((failure) => {
+        window.shared = [];
+        navigator.share = (data) => {
+          window.shared.push(data);
+          return failure ? Promise.reject(new DOMException('no share', failure)) : Promise.resolve();
+        };
+      }, error);
+      await clickIn(tab, 0, 'Share');
+      await tab.waitFor('the share', () => window.shared.length === 1);
+      // What the page does once the share is over, it has done by the next frame.
+      await frames(tab);
+      await tab.waitFor('the copy, if any', (copies) => window.copied.length >= copies, after.copied);
+      await frames(tab);
+      assert.deepEqual(await tab.eval(() => ({
+        title: window.shared[0].title,
+        text: window.shared[0].text,
+        copied: window.copied,
+        button: document.querySelectorAll('#earlier .run button')[1].textContent,
+        said: document.getElementById('runs-status').textContent,
+      })), {
+        title: 'VALTHORNIQUEMAR: EL34, 25 W', text: run.text, copied: after.copied ? [run.text] : [],
+        button: after.button, said: '',
+      });
+    });
+  }
+
+  check('runs kept: Share of a run without a caption is titled with the program\'s name', async (tab) => {
     const [text] = await makeRuns(tab, url, [['450', '25']]);
     await tab.press('Enter');
     await waitForState(tab, 'reading');
@@ -290,6 +355,37 @@ export function storedRunsChecks(ctx) {
     await tab.waitFor('the share', () => window.shared.length === 1);
     assert.deepEqual(await tab.eval(() => [window.shared[0].text, window.shared[0].title, window.copied.length]),
       [text, 'VALTHORNIQUEMAR', 0]);
+  });
+
+  // Where the browser lets the page copy in neither way, the page says so,
+  // and says so again (the line brought back into view) at each try.
+  check('runs kept: a copy the browser refuses is said, and said again at the next try', async (tab) => {
+    await makeRuns(tab, url, THREE);
+    await tab.press('Enter');
+    await waitForState(tab, 'reading');
+    await tab.eval(catchClipboard, true);
+    await tab.eval(() => {
+      document.execCommand = () => false;
+      window.said = 0;
+      new MutationObserver(() => { window.said += 1; })
+        .observe(document.getElementById('runs-status'), { childList: true, characterData: true, subtree: true });
+    });
+    const seen = () => tab.eval(() => {
+      const status = document.getElementById('runs-status');
+      const box = status.getBoundingClientRect();
+      return { said: window.said, text: status.textContent, inView: box.height > 0 && box.top >= 0 && box.bottom <= innerHeight };
+    });
+    const text = 'The browser did not let the page copy: select the run’s text and copy it.';
+    for (const time of [1, 2]) {
+      await tab.eval(() => { scrollTo(0, 0); });
+      await frames(tab);
+      assert.equal((await seen()).inView, false, 'the line out of view, the page at its top');
+      await clickIn(tab, 0, 'Copy');
+      await frames(tab);
+      assert.deepEqual(await seen(), { said: time, text, inView: true }, `try ${time}`);
+      assert.deepEqual(await tab.eval(() => [window.copied.length, document.querySelector('#earlier .run button').textContent]),
+        [0, 'Copy'], 'nothing copied, the button as it was');
+    }
   });
 
   // On paper: black on white, the runs and the ended run in the console, no

@@ -72,6 +72,8 @@ broken("no maker" [=["maker": "GEC", ]=] "" [=[entry 1: "source.maker" must be a
 broken("no sheet" [=["sheet": "KT88 data sheet", ]=] "" [=[entry 1: "source.sheet" must be a text]=])
 broken("a blank maker" [=["GEC"]=] [=[" "]=] [=[entry 1: "source.maker" must not be blank]=])
 broken("a line break in the sheet" "KT88 data sheet" [=[KT88\ndata sheet]=] [=[entry 1: "source.sheet" must not be blank nor hold]=])
+broken("a tab in the maker" [=["GEC"]=] [=["GEC\tValve"]=] [=[entry 1: "source.maker" must not be blank nor hold]=])
+broken("a tab in the sheet" "KT88 data sheet" [=[KT88\tdata sheet]=] [=[entry 1: "source.sheet" must not be blank nor hold]=])
 broken("no source" [=[, "source": {"maker": "GEC", "sheet": "KT88 data sheet", "year": 1956}]=] ""
   [=[entry 1: "source.maker" must be a text]=])
 broken("no tube's name" [=["tube": "KT88", ]=] "" [=[entry 1: "tube" must be a text]=])
@@ -89,6 +91,9 @@ broken("other names as text" [=[["6550A"]]=] [=["6550A"]=] [=[entry 1: "other_na
 broken("another name not a text" [=[["6550A"]]=] [=[[6550]]=] [=[entry 1: "other_names.0" must be a text]=])
 broken("a year as text" [=["year": 1956]=] [=["year": "1956"]=] [=[entry 1: "source.year" must be a year]=])
 broken("no year" [=[, "year": 1956]=] "" [=[entry 1: "source.year" must be a year]=])
+broken("a year of two digits" [=["year": 1956]=] [=["year": 56]=] [=[entry 1: "source.year" must be a year]=])
+broken("a year of five digits" [=["year": 1956]=] [=["year": 19560]=] [=[entry 1: "source.year" must be a year]=])
+broken("a year with a fraction" [=["year": 1956]=] [=["year": 1956.5]=] [=[entry 1: "source.year" must be a year]=])
 
 if(failed)
   message(FATAL_ERROR "${failed}")
