@@ -139,8 +139,9 @@ export const pageLanguage = (() => {
     choice() {
       return chosen([...document.getElementById('language').options].map((option) => option.value));
     },
+    // Whether a language's texts are here to say things in.
     get ready() {
-      return current !== null;
+      return current?.messages !== undefined;
     },
     // Shows the page as it is (its texts in English), should its start fail.
     reveal() {

@@ -7,7 +7,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
-import { expectedPolicy, policyOf } from './harness.mjs';
+import { expectedPolicy, policyOf, scratch } from './harness.mjs';
 import { consoleText, finish, hostedContext, load, typeKeys } from './page-actions.mjs';
 import { SUB_PATH, serveFolder, serveFolders } from './static-host.mjs';
 import { VOLTAGE_PROMPT } from './typed-session.mjs';
@@ -108,6 +108,34 @@ export function hostedPageChecks(ctx) {
       return kept.filter(([, answer]) => answer?.status !== 200).map(([file]) => file);
     });
     assert.deepEqual(missing, [], 'the worker keeps every file the page and its manifest link');
+  });
+
+  // A host that lacks the page's texts (a folder copied in part): the page
+  // says why it cannot start, in the words of the browser's error, rather
+  // than nothing.
+  check('the hosted page without its texts says why it did not start', async (tab) => {
+    const folder = fs.mkdtempSync(path.join(scratch, 'hosted-no-texts-'));
+    try {
+      for (const name of fs.readdirSync(hosted)) {
+        if (!name.startsWith('messages-') && name !== 'service-worker.js') {
+          fs.copyFileSync(path.join(hosted, name), path.join(folder, name));
+        }
+      }
+      const host = await serveFolder(folder, SUB_PATH);
+      try {
+        await tab.goto(host.url);
+        await tab.waitFor('the page to say it did not start', () =>
+          document.getElementById('ending')?.hidden === false);
+        const said = await tab.eval(() => document.getElementById('ending').textContent);
+        assert.match(said, /messages-en\.json: 404/, `what the page says: ${said}`);
+        // (The browser reports the answers 404 it was given.)
+        await tab.clearProblems();
+      } finally {
+        await host.stop();
+      }
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   });
 
   // Two copies of the page on one host: each keeps its own offline copy.
