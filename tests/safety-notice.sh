@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Each document opens its usage with the danger, in the words of
-# SAFETY_TEXT (doc/safety.txt): the first paragraph of that part is the
-# sentence, word for word, however its lines are wrapped.
+# SAFETY_TEXT (doc/safety.txt): the first paragraph of that part is that
+# text, word for word, however its lines are wrapped.
 #   safety-notice.sh SAFETY_TEXT KIND=FILE…
 # readme=FILE   Markdown (README.md): the first section after the introduction;
 # guide=FILE    a users' guide (doc/README.txt, or one made from it, with CR LF
@@ -14,8 +14,9 @@
 #               their order, in English (messages/en.json beside it); and
 #               every other language there has each of those messages, not
 #               empty, so that none leaves out a part of the danger.
-# The sentence itself says, whatever its words around it, to discharge the
-# filter capacitors and to check them with a meter before touching anything.
+# The text itself says, whatever its words around it, to discharge the
+# filter capacitors and to check them with a meter before touching anything
+# inside.
 set -euo pipefail
 [[ $# -ge 2 ]] || { echo "usage: $0 SAFETY_TEXT KIND=FILE..." >&2; exit 2; }
 words() { tr -s '[:space:]' ' ' | sed 's/^ //; s/ $//'; }
