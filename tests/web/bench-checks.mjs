@@ -18,7 +18,8 @@ const TUBES = JSON.parse(fs.readFileSync(new URL('../../web/tubes.json', import.
 
 export const DANGER = 'Danger: a tube amplifier holds voltages that can kill, also when it is switched off'
   + ' and unplugged: its filter capacitors keep their charge. Work with one hand, with insulated probes,'
-  + ' and leave the work to someone trained for it.';
+  + ' and leave the work to someone trained for it. Before touching anything inside, with the amplifier off'
+  + ' and unplugged, discharge the filter capacitors and check with a meter that they are discharged.';
 
 // An option of the list, as a user reads it: the tube and its other names,
 // its watts, and its data sheet in short.

@@ -45,7 +45,11 @@ export function consoleRoomChecks(ctx) {
       const pause = await measure(tab);
       assert.ok(Math.abs(pause.console - pause.room) < 1, `at the pause, the whole run is within that room (${pause.console} px, ${pause.room} px)`);
       assert.equal(pause.hint, false, 'no hint at the pause, the console typed at');
-      assert.deepEqual({ ...pause, hint: prompt.hint }, prompt, 'nothing moved from the prompt to the pause');
+      // The place of what follows, the sum of its box's top and the page's
+      // scroll, to within a hundredth of a pixel: the sum's own rounding.
+      assert.ok(Math.abs(pause.below - prompt.below) < 0.01,
+        `nothing moved from the prompt to the pause (${prompt.below} px, then ${pause.below} px)`);
+      assert.deepEqual({ ...pause, below: prompt.below, hint: prompt.hint }, prompt, 'nothing else changed from the prompt to the pause');
     },
   }));
 }

@@ -238,9 +238,11 @@ export function storedRunsChecks(ctx) {
       const texts = [];
       for (const lines of THREE) {
         texts.push(await runOnce(tab, lines));
+        // On screen to within the pixel that the browser scrolls by: its
+        // scroll position is whole pixels, the line's place need not be.
         await tab.waitFor('the line that says so on screen once the run has ended', () => {
           const box = document.getElementById('runs-status').getBoundingClientRect();
-          return box.height > 0 && box.top >= 0 && box.bottom <= innerHeight;
+          return box.height > 0 && box.top > -1 && box.bottom < innerHeight + 1;
         });
         await tab.press('Enter');
         await waitForState(tab, 'reading');
