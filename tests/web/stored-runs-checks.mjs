@@ -375,7 +375,7 @@ export function storedRunsChecks(ctx) {
     const seen = () => tab.eval(() => {
       const status = document.getElementById('runs-status');
       const box = status.getBoundingClientRect();
-      return { said: window.said, text: status.textContent, inView: box.height > 0 && box.top >= 0 && box.bottom <= innerHeight };
+      return { said: window.said, text: status.textContent, inView: box.height > 0 && box.top > -1 && box.bottom < innerHeight + 1 }; // (whole pixels scrolled)
     });
     const text = 'The browser did not let the page copy: select the run’s text and copy it.';
     for (const time of [1, 2]) {
