@@ -351,7 +351,7 @@ export function languageChecks(ctx) {
     ['es', (m) => /pueden matar, incluso apagado/.test(m['danger.text']), 'the danger notice says "incluso"'],
     ['de', (m) => !Object.values(m).some((t) => /Anodenbetriebsspannung/.test(t))
       && /nicht die Betriebsspannung \(B\+\)/.test(m['measure.voltage']), 'B+ is "Betriebsspannung (B+)"'],
-    ['de', (m) => m['keypad.enter'] === 'Enter', 'the keypad's key says Enter, as the help does'],
+    ['de', (m) => m['keypad.enter'] === 'Enter', 'the keypad\'s key says Enter, as the help does'],
     ['it', (m) => !Object.values(m).some((t) => /placca/.test(t)), 'the plate is "anodo" throughout'],
     ...['de', 'nl', 'it', 'es', 'pt-BR'].map((code) => [code,
       (m) => !/^\{point\} \S+ \{thousands\}$/.test(m['note.thousands']),
