@@ -10,6 +10,9 @@
 //   leaves the dissipation unreadable);
 // - text after the plate voltage that the dissipation's read stops at
 //   ("640V": every value of the table is "NaN");
+// - a point or a space between a voltage's thousands, 1 kV to 9.999 kV
+//   ("1.200" is read as 1.2 V; "1 200" as 1 V and 200 W, the two numbers
+//   on one line);
 // - the two numbers the wrong way round: both positive and the voltage less
 //   than the dissipation (25, then 450: a current of 18000 mA).
 //
@@ -91,6 +94,15 @@ export const inputNote = (() => {
     if (dissipation.end !== undefined) {
       const second = decimalComma(text, dissipation);
       if (second) return pageText('note.commaDissipation', second);
+      // A point or a space between thousands of volts: "1.200", or "1 200"
+      // read as two numbers (1 V and 200 W); "25 450" is the wrong way round.
+      const voltageText = text.slice(voltage.start, voltage.end);
+      const typed = voltageText.includes('.') ? voltageText : text.slice(voltage.start, dissipation.end);
+      const [, before, gap, rest] = /^(\d)(\.|[ \t]+)(\d{3})$/.exec(typed) ?? [];
+      if (gap) {
+        return pageText(gap === '.' ? 'note.pointThousands' : 'note.spaceThousands',
+          { typed, number: `${+typed}`, voltage: before, dissipation: rest, thousands: before + rest });
+      }
       const [volts, watts] = [value(text, voltage), value(text, dissipation)];
       if (volts > 0 && volts < watts) {
         return pageText('note.swapped', { voltage: text.slice(voltage.start, voltage.end),

@@ -64,7 +64,9 @@ export const pageLanguage = (() => {
   // Of the codes of the languages the page speaks (English's first), the
   // one to show.
   function chosen(codes) {
-    const wanted = [kept(), ...(navigator.languages ?? [navigator.language])].filter(Boolean);
+    // An empty list of the browser's languages falls back on its one.
+    const wanted = [kept(), ...(navigator.languages?.length ? navigator.languages : [navigator.language])]
+      .filter(Boolean);
     for (const code of wanted) {
       const found = codes.find((c) => c.toLowerCase() === code.toLowerCase())
         ?? codes.find((c) => primary(c) === primary(code));

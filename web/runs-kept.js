@@ -1,9 +1,12 @@
-// The runs kept: each run that has ended stays on the page above the next
-// one, with the time it ended (in the browser's own format), and is kept in
-// this browser's localStorage (nothing is sent anywhere), so that a reload,
-// or the browser or the installed app started again, shows it once more.
-// Each can be copied as its exact text, shared (or copied, where the
-// browser cannot share), or removed; all can be removed or printed at once.
+// The runs kept: each run that has ended stays on the page, below the
+// console under "Runs kept (N)", newest first, with the time it ended (in
+// the browser's own format), and is kept in this browser's localStorage
+// (nothing is sent anywhere), so that a reload, or the browser or the
+// installed app started again, shows it once more; the page still opens at
+// its top. Each can be copied (what it was for, its time and its exact
+// text), shared (or copied, where the browser cannot share), or removed;
+// all can be removed or printed at once. A removal is undone by Undo, until
+// the next run is kept or something else is removed.
 //
 // Stored, under a key named after the page (the file, or the hosted page's
 // folder, so that two copies on one host keep apart), are the newest 50
@@ -14,6 +17,7 @@
 
 import { inputNote } from './input-note.js';
 import { pageText } from './page-language.js';
+import { lineBoxes } from './terminal.js';
 
 // Every text this part of the page shows is a message of the page's
 // language (runs.NAME); the title a share carries is the program's name.
@@ -24,9 +28,20 @@ const SHARED_TITLE = 'VALTHORNIQUEMAR';
 const MOST = 50;
 const LONGEST = 10000;
 
+// When a run ended, as the page shows it.
+const when = (time) => new Date(time).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+
+// A run as it is copied and shared: what it was for (its caption, where it
+// has one), when it ended, then its text.
+export function runText(run) {
+  return [run.caption, when(run.time), run.text].filter(Boolean).join('\n');
+}
+
 export class RunsKept {
-  #earlier; // the runs on the page, oldest first
-  #bar; // printing and removing them all
+  #earlier; // the runs on the page, newest first
+  #section; // the runs' part of the page, with its heading
+  #bar; // printing and removing them all, or undoing a removal
+  #removed = null; // what Undo brings back: { runs, ended }
   #status; // what went wrong with the storage, or with copying
   #key;
   #storage = null;
@@ -41,9 +56,9 @@ export class RunsKept {
     this.#status = status;
     const folder = location.protocol === 'file:' ? location.pathname : new URL('.', location.href).pathname;
     this.#key = `valthorniquemar:runs:${folder}`;
+    this.#section = earlier.parentElement;
     this.#bar = document.createElement('p');
     this.#bar.className = 'runs-bar';
-    this.#bar.append(...this.#barButtons());
     earlier.before(this.#bar);
     for (const run of this.#load()) this.#show(run);
     this.#update();
@@ -68,6 +83,7 @@ export class RunsKept {
       run = { ...record, time: Date.now() };
       this.#runs.push(run);
     }
+    this.#removed = null;
     this.#show(run);
     this.#store();
     this.#update();
@@ -79,12 +95,17 @@ export class RunsKept {
     for (const run of this.#runs) {
       if (run.note !== '' && run.input?.length) run.note = inputNote(run.input) ?? run.note;
     }
+    this.#showAll();
+    this.#update();
+    this.#store();
+  }
+
+  // Every run shown before, shown anew.
+  #showAll() {
     const shown = this.#runs.filter((run) => run.element);
     this.#earlier.replaceChildren();
     this.#copiedButton = null;
     for (const run of shown) this.#show(run);
-    this.#bar.replaceChildren(...this.#barButtons());
-    this.#store();
   }
 
   // The runs stored, as far as they can be read.
@@ -148,10 +169,6 @@ export class RunsKept {
     element.textContent = runsText(name);
   }
 
-  #barButtons() {
-    return [this.#button('print', () => window.print()),
-      this.#button('removeAll', () => this.#removeAll())];
-  }
 
   // A button saying the message runs.NAME (data-message: the page says it
   // again in another language).
@@ -163,8 +180,8 @@ export class RunsKept {
     return button;
   }
 
-  // A run above the console: what it was for (the caption) and when it
-  // ended, its buttons, its text and its note.
+  // A run on the page, above those before it: what it was for (the
+  // caption) and when it ended, its buttons, its text and its note.
   #show(run) {
     const element = document.createElement('div');
     element.className = 'run';
@@ -177,13 +194,13 @@ export class RunsKept {
     }
     const time = document.createElement('time');
     time.dateTime = new Date(run.time).toISOString();
-    time.textContent = new Date(run.time).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+    time.textContent = when(run.time);
     label.append(time);
     if (run.text.length > LONGEST) label.append(` (${runsText('tooLong')})`);
     const buttons = [
-      this.#button('copy', (event) => this.#copy(run.text, event.currentTarget)),
+      this.#button('copy', (event) => this.#copy(runText(run), event.currentTarget)),
       this.#button('share', (event) => this.#share(run, event.currentTarget)),
-      this.#button('remove', () => this.#remove(run)),
+      this.#button('remove', () => this.#remove([run])),
     ];
     const tools = document.createElement('span');
     tools.className = 'run-tools';
@@ -191,7 +208,7 @@ export class RunsKept {
     tools.append(...buttons);
     head.append(label, tools);
     const text = document.createElement('pre');
-    text.textContent = run.text;
+    lineBoxes(text, run.text, text.appendChild(document.createTextNode('')));
     element.append(head, text);
     if (run.note) {
       const note = document.createElement('p');
@@ -200,24 +217,44 @@ export class RunsKept {
       element.append(note);
     }
     run.element = element;
-    this.#earlier.append(element);
+    this.#earlier.prepend(element);
   }
 
+  // The heading with the number of runs shown, and the bar: Undo after a
+  // removal, printing and removing all while there are runs.
   #update() {
-    this.#bar.hidden = this.#earlier.children.length === 0;
+    const count = this.#earlier.children.length;
+    this.#section.querySelector('h2').textContent = pageText('runs.heading', { count });
+    const buttons = count ? [this.#button('print', () => window.print()),
+      this.#button('removeAll', () => this.#remove(this.#runs))] : [];
+    if (this.#removed) {
+      const label = document.createElement('span');
+      this.#label(label, 'removed');
+      buttons.unshift(label, this.#button('undo', () => this.#undo()));
+    }
+    this.#bar.replaceChildren(...buttons);
+    this.#bar.hidden = buttons.length === 0;
+    this.#section.hidden = count === 0 && !this.#removed;
   }
 
-  #remove(run) {
-    run.element.remove();
-    this.#runs = this.#runs.filter((other) => other !== run);
+  // Removes runs (all, or one), for Undo to bring back; the keys go to Undo.
+  #remove(runs) {
+    const ended = runs.includes(this.#ended) ? this.#ended : null;
+    if (ended) this.#ended = null;
+    this.#removed = { runs, ended };
+    for (const run of runs) run.element?.remove();
+    this.#runs = this.#runs.filter((other) => !runs.includes(other));
     this.#store();
     this.#update();
+    this.#bar.querySelector('button').focus();
   }
 
-  #removeAll() {
-    this.#earlier.replaceChildren();
-    this.#runs = [];
-    this.#ended = null;
+  #undo() {
+    const { runs, ended } = this.#removed;
+    this.#removed = null;
+    this.#ended ??= ended;
+    this.#runs = [...this.#runs, ...runs].sort((a, b) => a.time - b.time);
+    this.#showAll();
     this.#store();
     this.#update();
   }
@@ -257,15 +294,16 @@ export class RunsKept {
 
   // To another app, where the browser shares; else on the clipboard.
   async #share(run, button) {
+    const text = runText(run);
     if (!navigator.share) {
-      await this.#copy(run.text, button);
+      await this.#copy(text, button);
       return;
     }
     const title = [SHARED_TITLE, run.caption].filter(Boolean).join(': ');
     try {
-      await navigator.share({ title, text: run.text });
+      await navigator.share({ title, text });
     } catch (error) {
-      if (error.name !== 'AbortError') await this.#copy(run.text, button);
+      if (error.name !== 'AbortError') await this.#copy(text, button);
     }
   }
 }

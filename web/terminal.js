@@ -30,6 +30,11 @@
 // the page's own texts, in its language (pageText): retell() says them
 // again in another.
 //
+// Every line stays on one line: the console's font fits the banner's and
+// the table's widest lines (the style sheet's --columns), and a wider line
+// (a failed read's prompt joined with the table's first line, a long paste)
+// is set smaller in a box of its own (lineBoxes), the rest as they are.
+//
 // Keys of the page's own (its keypad) go through key(), the same paths as
 // the keyboard's: a character echoes, Backspace erases, Enter hands the
 // line over; at the pause any key ends it; once the program has ended,
@@ -46,9 +51,50 @@ const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta',
   'CapsLock', 'NumLock', 'ScrollLock', 'Fn', 'OS', 'Dead', 'Process']);
 const LINE_BREAKS = new Set(['insertLineBreak', 'insertParagraph']);
 
+// The columns the console's font fits (the style sheet's --columns).
+let fit;
+
+// Whether a line of text, with one column to spare, is wider than the
+// console's font fits; if so its box is set to fit it (.wide, its font made
+// to fit --n columns), else as the rest. Tabs go to the next multiple of
+// eight columns.
+function widen(box, line) {
+  fit ??= Number(globalThis.getComputedStyle?.(document.documentElement).getPropertyValue('--columns')) || Infinity;
+  let width = 1;
+  for (const c of line) width = c === '\t' ? ((width - 1) | 7) + 2 : width + 1;
+  box.className = width > fit ? 'wide' : '';
+  if (width > fit) box.style.setProperty('--n', width);
+  return width > fit;
+}
+
+// Text into a log: its lines (each but the last ended by a line break) into
+// the text node tail, but a line wider than the font fits into a box of its
+// own before place (null: at the log's end), a new text node after it.
+// Returns the text node at the end.
+export function lineBoxes(log, text, tail, place = null) {
+  let from = 0;
+  let start = 0;
+  for (const line of text.split('\n')) {
+    const box = document.createElement('span');
+    if (widen(box, line)) {
+      tail.appendData(text.slice(from, start));
+      box.textContent = line;
+      log.insertBefore(box, place);
+      log.insertBefore(tail = document.createTextNode(''), place);
+      from = start + line.length;
+    }
+    start += line.length + 1;
+  }
+  tail.appendData(text.slice(from));
+  return tail;
+}
+
 export class Terminal {
   #log;
-  #output; // the log's text: what the program wrote and each line handed over
+  #text = ''; // the log's text: what the program wrote and each line handed over
+  #tail; // the text node of the log's last complete lines
+  #open; // the line being written: its text, the line being typed, the cursor
+  #openText;
   #editing; // the echo of the line being typed
   #cursor;
   #keyboard;
@@ -79,11 +125,13 @@ export class Terminal {
     this.#note = note;
     this.#runs = runs;
     this.#caption = caption;
-    this.#output = document.createTextNode('');
+    this.#openText = document.createTextNode('');
     this.#editing = document.createElement('span');
     this.#cursor = document.createElement('span');
     this.#cursor.id = 'cursor';
-    log.replaceChildren(this.#output, this.#editing, this.#cursor);
+    this.#open = document.createElement('span');
+    this.#open.append(this.#openText, this.#editing, this.#cursor);
+    log.replaceChildren(this.#tail = document.createTextNode(''), this.#open);
     keyboard.addEventListener('keydown', (event) => this.#keyDown(event));
     keyboard.addEventListener('focus', () => this.#showHint());
     keyboard.addEventListener('blur', () => this.#showHint());
@@ -127,7 +175,7 @@ export class Terminal {
   }
 
   get text() {
-    return this.#output.data;
+    return this.#text;
   }
 
   get typed() {
@@ -155,10 +203,13 @@ export class Terminal {
 
   // A fresh console for another run, below the earlier ones.
   reset() {
-    if (this.#output.data !== '') this.#keep();
+    if (this.#text !== '') this.#keep();
     this.caption = '';
-    this.#output.data = '';
+    this.#text = '';
+    this.#log.replaceChildren(this.#tail = document.createTextNode(''), this.#open);
+    this.#openText.data = '';
     this.#editing.textContent = '';
+    this.#fitOpen();
     this.#keyboard.value = '';
     this.#lines = [];
     this.#nextLine = 0;
@@ -180,8 +231,28 @@ export class Terminal {
   }
 
   write(bytes) {
-    this.#output.appendData(this.#decoder.decode(bytes, { stream: true }));
+    this.#append(this.#decoder.decode(bytes, { stream: true }));
     this.#scrollSoon();
+  }
+
+  // Text at the log's end: its complete lines before the line being
+  // written, the rest on it.
+  #append(text) {
+    this.#text += text;
+    const last = text.lastIndexOf('\n');
+    if (last < 0) {
+      this.#openText.appendData(text);
+    } else {
+      this.#tail = lineBoxes(this.#log, this.#openText.data + text.slice(0, last + 1), this.#tail, this.#open);
+      this.#openText.data = text.slice(last + 1);
+    }
+    this.#fitOpen();
+  }
+
+  // The line being written and typed, with the cursor (a space), set
+  // smaller should it be wider than the font fits.
+  #fitOpen() {
+    widen(this.#open, `${this.#openText.data}${this.#editing.textContent} `);
   }
 
   // The next line handed over, at most capacity bytes of it (the rest stays
@@ -208,6 +279,7 @@ export class Terminal {
     this.#nextLine = 0;
     this.#keyboard.value = '';
     this.#editing.textContent = '';
+    this.#fitOpen();
   }
 
   closeKeys() {
@@ -282,7 +354,7 @@ export class Terminal {
   get record() {
     const note = this.#note.textContent;
     return {
-      text: this.#output.data, note, caption: this.caption ?? '',
+      text: this.#text, note, caption: this.caption ?? '',
       input: note === '' ? [] : this.#noteFor ?? [],
     };
   }
@@ -309,7 +381,7 @@ export class Terminal {
   // Hands lines (each a whole line, or the last one what Ctrl-D sends) to
   // the program, echoed all at once.
   #handOver(texts) {
-    this.#output.appendData(texts.join(''));
+    this.#append(texts.join(''));
     this.#handed.push(texts.join(''));
     for (const text of texts) this.#lines.push(this.#encoder.encode(text));
     if (this.#lineWanted) {
@@ -434,6 +506,7 @@ export class Terminal {
       text = rest;
     }
     this.#editing.textContent = text;
+    this.#fitOpen();
     this.#scrollSoon();
   }
 
@@ -441,6 +514,7 @@ export class Terminal {
     const text = this.#keyboard.value;
     this.#keyboard.value = '';
     this.#editing.textContent = '';
+    this.#fitOpen();
     return text;
   }
 }

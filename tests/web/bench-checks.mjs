@@ -47,7 +47,7 @@ const caption = (tab) => tab.eval(() => {
   const shown = document.getElementById('caption');
   return shown.hidden ? null : shown.textContent;
 });
-const keptCaptions = (tab) => tab.eval(() => [...document.querySelectorAll('#earlier .run')]
+const keptCaptions = (tab) => tab.eval(() => [...document.querySelectorAll('#earlier .run')].reverse()
   .map((run) => run.querySelector('.caption')?.textContent ?? null));
 
 // The console once a run has read the voltage and the dissipation typed

@@ -30,6 +30,7 @@ import { runsKeptChecks } from './runs-kept-checks.mjs';
 import { storedRunsChecks, storedRunsHostedChecks } from './stored-runs-checks.mjs';
 import { touchChecks } from './touch-checks.mjs';
 import { typingChecks } from './typing-checks.mjs';
+import { uprightChecks } from './upright-checks.mjs';
 
 export {
   PHONE, axeViolations, consoleText, finish, frames, inView, load, paste, phoneKey, programOutput,
@@ -41,7 +42,7 @@ export {
 // read(name of a file of tests/e2e), transcripts, outputDir, note(line) }.
 export const consoleChecks = (ctx) => [policyChecks, typingChecks, pauseChecks, touchChecks,
   pasteChecks, accessibilityChecks, runsKeptChecks, noteChecks, benchChecks, keypadChecks, fitChecks,
-  notesKeptChecks, storedRunsChecks].flatMap((topic) => topic(ctx));
+  notesKeptChecks, storedRunsChecks, uprightChecks].flatMap((topic) => topic(ctx));
 
 // The hosted page's checks. ctx adds hosted (its folder) and hostedNext (the
 // same folder built as the next release).

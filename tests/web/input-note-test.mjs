@@ -76,6 +76,19 @@ const CASES = [
   ['25\n450,5\n', '“450,5”: the program reads no decimal comma, so it took 450 as the plate dissipation', '25\n450\n'],
   // The longest number the program takes: the next read starts after it.
   [`${'0'.repeat(349)}5,5\n`, '“5,5”: the program reads no decimal comma, so it took 5 as the plate dissipation; the table is for 5 W. Type 5.5, not 5,5.', '0\n5\n'],
+  // A point or a space between a voltage's thousands: 1.2 V, or 1 V and
+  // 200 W; no note of numbers the wrong way round. More than one digit
+  // before the point or the space, or a fourth after it, are no thousands
+  // (25 450: the wrong way round).
+  ['1.200\n25\n', '“1.200” was read as 1.2 V: the point is a decimal point. For 1200 V, type 1200, without a separator.', '1.2\n25\n'],
+  ['9.999 25\n', '“9.999” was read as 9.999 V: the point is a decimal point. For 9999 V, type 9999,', '9.999\n25\n'],
+  ['12.500 25\n', '“12.500” and “25”: the plate voltage comes first', '12.5\n25\n'],
+  ['1 200\n', '“1 200” was read as two numbers: 1 V and 200 W. For 1200 V, type 1200, without a space.', '1\n200\n'],
+  ['1\t200\n', '“1\t200” was read as two numbers: 1 V and 200 W.', '1\n200\n'],
+  ['450.000\n25\n', null, '450\n25\n'],
+  ['450 250\n', null, '450\n250\n'],
+  ['1.2000\n25\n', '“1.2000” and “25”: the plate voltage comes first', '1.2\n25\n'],
+  ['1 2000\n', '“1” and “2000”: the plate voltage comes first', '1\n2000\n'],
   // The numbers the wrong way round: both positive, the voltage the smaller.
   ['25\n450\n', '“25” and “450”: the plate voltage comes first, then the plate dissipation; the table is for 25 V and 450 W. For 450 V and 25 W, type 450, then 25.', '25\n450\n'],
   ['25 450\n', '“25” and “450”: the plate voltage comes first', '25\n450\n'],

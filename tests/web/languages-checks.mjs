@@ -46,9 +46,10 @@ function pageTexts() {
   const choice = document.getElementById('language');
   const body = document.body.cloneNode(true);
   // Besides the messages and the program's text: what is the same in every
-  // language, a kept run's time and caption, the keypad's keys.
+  // language, a kept run's time and caption, the keypad's keys; the runs'
+  // heading, with their number (checked on its own).
   const apart = '#console, #earlier pre, h1, select, [data-message], script, #note, .note, #hint, '
-    + '.run-head, #keypad';
+    + '.run-head, #keypad, #runs-heading';
   for (const element of body.querySelectorAll(apart)) {
     element.remove();
   }
@@ -183,6 +184,8 @@ export function languageChecks(ctx) {
         const page = await choose(tab, other);
         expectLanguage(other, page);
         assert.deepEqual(page.earlierNotes, [commaNote(other)], 'the earlier run\'s note');
+        assert.equal(await tab.eval(() => document.getElementById('runs-heading').textContent),
+          message(other, 'runs.heading', { count: 1 }), 'the runs\' heading');
         assert.equal(page.note, message(other, 'note.unitAfterVoltage',
           { typed: '640 volts', number: '640', text: 'volts' }), 'this run\'s note');
         await finish(tab);
@@ -338,6 +341,43 @@ export function languageChecks(ctx) {
         await forget(tab);
         await host.stop();
       }
+    },
+  });
+  // What a review of the translations found, fixed: each language's own
+  // words, as its glossary has them.
+  const REVIEWED = [
+    ['pl', (m) => !Object.values(m).some((t) => /przebieg/.test(t)), 'the runs are "wyniki", never "przebiegi" (waveforms)'],
+    ['pl', (m) => /napięcia, które mogą zabić, nawet po wyłączeniu/.test(m['danger.text']), 'the danger notice says "nawet"'],
+    ['es', (m) => /pueden matar, incluso apagado/.test(m['danger.text']), 'the danger notice says "incluso"'],
+    ['de', (m) => !Object.values(m).some((t) => /Anodenbetriebsspannung/.test(t))
+      && /nicht die Betriebsspannung \(B\+\)/.test(m['measure.voltage']), 'B+ is "Betriebsspannung (B+)"'],
+    ['de', (m) => m['keypad.enter'] === 'Enter', 'the keypad\'s key says Enter, as the help does'],
+    ['it', (m) => !Object.values(m).some((t) => /placca/.test(t)), 'the plate is "anodo" throughout'],
+    ...['de', 'nl', 'it', 'es', 'pt-BR'].map((code) => [code,
+      (m) => !/^\{point\} \S+ \{thousands\}$/.test(m['note.thousands']),
+      '"1.200 or 1200" says which is the decimal point, where a point also separates thousands']),
+  ];
+  checks.push({
+    name: 'the words the translations\' review fixed',
+    browserless: true,
+    run: async () => {
+      const wrong = REVIEWED.filter(([code, right]) => !right(languages[code].messages))
+        .map(([code, , what]) => `${code}: ${what}`);
+      assert.deepEqual(wrong, []);
+      assert.equal(languages.de.glossary.bPlus, 'Betriebsspannung (B+)', 'the German glossary');
+    },
+  });
+  checks.push({
+    name: 'an empty navigator.languages: the browser\'s navigator.language (pl-PL) decides',
+    languages: ['en-GB'],
+    needs: ['script before the page'],
+    run: async (tab) => {
+      await tab.beforeLoad(() => {
+        Object.defineProperty(Navigator.prototype, 'languages', { configurable: true, get: () => [] });
+        Object.defineProperty(Navigator.prototype, 'language', { configurable: true, get: () => 'pl-PL' });
+      });
+      await load(tab, url);
+      expectLanguage('pl', await texts(tab));
     },
   });
   checks.push({

@@ -20,7 +20,7 @@ export function notesKeptChecks(ctx) {
   };
   const shownNote = (tab) => tab.eval(() => document.getElementById('note').textContent);
   // Each earlier run: its note boxes' texts.
-  const keptNotes = (tab) => tab.eval(() => [...document.querySelectorAll('#earlier .run')]
+  const keptNotes = (tab) => tab.eval(() => [...document.querySelectorAll('#earlier .run')].reverse()
     .map((run) => [...run.querySelectorAll('.note')].map((note) => note.textContent)));
 
   const SWAPPED = '“25” and “450”: the plate voltage comes first, then the plate dissipation; '

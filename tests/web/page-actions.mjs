@@ -228,8 +228,9 @@ export const typeLines = async (tab, lines) => {
     await tab.press('Enter');
   }
 };
-// Earlier runs stay on the page above the next one, each as it ended.
-export const earlierRuns = (tab) => tab.eval(() => [...document.querySelectorAll('#earlier .run')]
+// Earlier runs stay on the page below the console, each as it ended, the
+// newest first: here the oldest first.
+export const earlierRuns = (tab) => tab.eval(() => [...document.querySelectorAll('#earlier .run')].reverse()
   .map((run) => [run.querySelector('pre').textContent, run.querySelector('.note')?.textContent ?? '']));
 
 // What the console suite's checks share: the context (see checks.mjs), the

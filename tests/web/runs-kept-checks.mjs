@@ -1,5 +1,6 @@
-// Runs kept: each run that ended stays on the page above the next one, its
-// text exact and selectable, with its note. Checks of the console suite
+// Runs kept: each run that ended stays on the page below the console when
+// the next begins, the newest first, its text exact and selectable, with
+// its note. Checks of the console suite
 // (see checks.mjs).
 
 import assert from 'node:assert/strict';
@@ -9,11 +10,11 @@ import {
 } from './page-actions.mjs';
 import { DISSIPATION_PROMPT, PAUSE_PROMPT } from './typed-session.mjs';
 
-// Run in the page: selects the i-th earlier run's text, as a user's drag
-// would, and gives the selection's text.
+// Run in the page: selects the i-th earlier run's text (the oldest first),
+// as a user's drag would, and gives the selection's text.
 const selectRun = (tab, i) => tab.eval((index) => {
   const range = document.createRange();
-  range.selectNodeContents(document.querySelectorAll('#earlier .run > pre')[index]);
+  range.selectNodeContents([...document.querySelectorAll('#earlier .run > pre')].reverse()[index]);
   document.getSelection().removeAllRanges();
   document.getSelection().addRange(range);
   return document.getSelection().toString();
@@ -23,7 +24,7 @@ export function runsKeptChecks(ctx) {
   const { url, fresh, session, checks, check } = consoleContext(ctx);
 
   for (const [where, size, needs] of [['desk', { width: 1280, height: 800 }, []], ['phone 360x640', PHONE, ['phone']]]) {
-    check(`${where}: running again keeps each earlier run above the new one, its text exact and selectable`, async (tab) => {
+    check(`${where}: running again keeps each earlier run below the new one, the newest first, its text exact and selectable`, async (tab) => {
       await tab.viewport(size);
       await load(tab, url);
       const ended = [];
@@ -44,10 +45,10 @@ export function runsKeptChecks(ctx) {
       assert.deepEqual(await tab.eval(() => {
         const cursors = document.querySelectorAll('#cursor');
         const earlier = document.getElementById('earlier');
-        return [cursors.length, cursors[0].parentElement.id,
-          earlier.compareDocumentPosition(document.getElementById('console')) & Node.DOCUMENT_POSITION_FOLLOWING,
+        return [cursors.length, cursors[0].closest('pre').id,
+          earlier.compareDocumentPosition(document.getElementById('console')) & Node.DOCUMENT_POSITION_PRECEDING,
           earlier.querySelectorAll('[role], [aria-live]').length];
-      }), [1, 'console', 4, 0], 'one cursor, in the console below the earlier runs; the earlier runs are no live region');
+      }), [1, 'console', 2, 0], 'one cursor, in the console above the earlier runs; the earlier runs are no live region');
       for (const [i, text] of ended.entries()) {
         const selected = await selectRun(tab, i);
         // Chromium leaves a selection's last line break out of its text.
@@ -69,7 +70,7 @@ export function runsKeptChecks(ctx) {
   // The table comes at once after "640V" and Enter; a user still typing the
   // dissipation ends the pause with its first key and runs the program
   // again with Enter. The run with its table and its note stays.
-  check('"640V", Enter, then "81" and Enter: the NaN table and its note stay above the new run', async (tab) => {
+  check('"640V", Enter, then "81" and Enter: the NaN table and its note stay below the new run', async (tab) => {
     await load(tab, url);
     await tab.type('640V');
     await tab.press('Enter');

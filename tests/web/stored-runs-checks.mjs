@@ -1,8 +1,10 @@
 // The runs kept in the browser: across a reload and a browser started
-// again on its profile, removed one by one or all at once, the page whole
-// when the storage is blocked, full or damaged; copied as their exact text,
-// shared (or copied, without navigator.share), printed without the page's
-// controls; axe-core with runs on the page; screenshots light and dark.
+// again on its profile, removed one by one or all at once and brought back
+// by Undo, the page whole when the storage is blocked, full or damaged;
+// copied as their time and exact text (and what they were for:
+// bench-checks.mjs), shared (or copied, without navigator.share), printed
+// without the page's controls or their labels; axe-core with runs on the
+// page; screenshots light and dark.
 // Checks in the shape of checks.mjs's.
 
 import assert from 'node:assert/strict';
@@ -16,14 +18,20 @@ import {
   waitForState,
 } from './page-actions.mjs';
 
-// The runs above the console, as the page shows them.
-const keptRuns = (tab) => tab.eval(() => [...document.querySelectorAll('#earlier .run')].map((run) => ({
+// The runs below the console, as the page shows them (the newest first),
+// the oldest first.
+const keptRuns = (tab) => tab.eval(() => [...document.querySelectorAll('#earlier .run')].reverse().map((run) => ({
   text: run.querySelector('pre').textContent,
   note: run.querySelector('.note')?.textContent ?? '',
   time: run.querySelector('time').dateTime,
   shown: run.querySelector('time').textContent,
   label: run.querySelector('.run-head > span').textContent,
 })));
+// The heading over them, and the bar's texts.
+const runsBar = (tab) => tab.eval(() => [document.getElementById('runs-heading').textContent,
+  ...[...document.querySelectorAll('.runs-bar:not([hidden]) > *')].map((e) => e.textContent)]);
+// A run as Copy and Share give it: its time as shown, then its text.
+const copiedText = (run) => `${run.shown}\n${run.text}`;
 const status = (tab) => tab.eval(() => document.getElementById('runs-status').textContent);
 const storedKeys = (tab) => tab.eval(() => Object.keys(localStorage).filter((key) => key.startsWith('valthorniquemar')));
 
@@ -50,9 +58,9 @@ async function makeRuns(tab, url, runs) {
 }
 const THREE = [['450', '25'], ['640V'], ['640', '81']];
 
-// Clicks the button labelled label in the i-th run above the console.
+// Clicks the button labelled label in the i-th run kept, the oldest first.
 const clickIn = (tab, i, label) => tab.eval((index, name) => {
-  const run = document.querySelectorAll('#earlier .run')[index];
+  const run = [...document.querySelectorAll('#earlier .run')].reverse()[index];
   [...run.querySelectorAll('button')].find((b) => b.textContent === name).click();
 }, i, label);
 
@@ -98,18 +106,45 @@ export function storedRunsChecks(ctx) {
     assert.deepEqual(await storedKeys(tab), [`valthorniquemar:runs:${new URL(url).pathname}`], 'one key, the file\'s');
   });
 
-  check('runs kept: removed one by one, then all, for good', async (tab) => {
+  check('runs kept: removed one by one, then all, each brought back by Undo, then for good', async (tab) => {
     const texts = await makeRuns(tab, url, THREE);
     await tab.press('Enter');
     await waitForState(tab, 'reading');
+    const all = ['Runs kept (3)', 'Print the runs', 'Remove all runs'];
+    assert.deepEqual(await runsBar(tab), all, 'the heading, printing and removing all');
     await clickIn(tab, 1, 'Remove');
     assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [texts[0], texts[2]], 'the second removed');
+    assert.deepEqual(await runsBar(tab), ['Runs kept (2)', 'Removed.', 'Undo', 'Print the runs', 'Remove all runs']);
+    assert.equal(await tab.eval(() => document.activeElement.textContent), 'Undo', 'the keys on Undo');
+    await tab.click('.runs-bar button');
+    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), texts, 'the second back in its place');
+    assert.deepEqual(await runsBar(tab), all, 'nothing left to undo');
+    await clickIn(tab, 1, 'Remove');
     await tab.goto(url);
     await load(tab, url);
     assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [texts[0], texts[2]], 'after a reload');
     await tab.click('.runs-bar button:last-child');
     assert.deepEqual(await keptRuns(tab), [], 'all removed');
-    assert.equal(await tab.eval(() => document.querySelector('.runs-bar').hidden), true, 'nothing to remove or print');
+    assert.deepEqual(await runsBar(tab), ['Runs kept (0)', 'Removed.', 'Undo'], 'only Undo');
+    await tab.goto(url);
+    await load(tab, url);
+    assert.deepEqual(await keptRuns(tab), [], 'none after a reload');
+    assert.equal(await tab.eval(() => document.getElementById('runs').hidden), true, 'no runs\' part at all');
+    // Undo brings back all, stored again, the run in the console too.
+    await makeRuns(tab, url, [['450', '25']]);
+    await tab.press('Enter');
+    await waitForState(tab, 'reading');
+    const kept = await runOnce(tab, ['640', '81']);
+    await tab.click('.runs-bar button:last-child');
+    await tab.click('.runs-bar button');
+    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [texts[0]], 'the run below, back');
+    await tab.click('#again');
+    await waitForState(tab, 'reading');
+    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [texts[0], kept], 'the ended run kept once');
+    await tab.goto(url);
+    await load(tab, url);
+    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [texts[0], kept], 'stored again');
+    await tab.click('.runs-bar button:last-child');
     await tab.goto(url);
     await load(tab, url);
     assert.deepEqual(await keptRuns(tab), [], 'none after a reload');
@@ -254,7 +289,7 @@ export function storedRunsChecks(ctx) {
       await tab.eval(catchClipboard);
       await clickIn(tab, 2, 'Copy');
       await tab.waitFor('the copy', () => window.copied.length === 1);
-      assert.equal(await tab.eval(() => window.copied[0]), texts[2], 'a run still copies');
+      assert.equal(await tab.eval(() => window.copied[0]), copiedText({ ...(await keptRuns(tab))[2], text: texts[2] }), 'a run still copies');
       if (damaged) {
         // The damaged runs gone, the new ones kept again.
         await tab.goto(url);
@@ -272,13 +307,17 @@ export function storedRunsChecks(ctx) {
     await tab.eval(catchClipboard);
     await clickIn(tab, 0, 'Copy');
     await tab.waitFor('the copy', () => window.copied.length === 1);
-    assert.equal(await tab.eval(() => window.copied[0]), texts[0], 'the first run\'s text');
-    assert.equal(await tab.eval(() => document.querySelector('#earlier .run button').textContent), 'Copied');
+    const shown = await keptRuns(tab);
+    assert.equal(await tab.eval(() => window.copied[0]), copiedText({ ...shown[0], text: texts[0] }),
+      'the first run\'s time, then its text');
+    const oldestButton = () => [...document.querySelectorAll('#earlier .run')].at(-1).querySelector('button').textContent;
+    assert.equal(await tab.eval(oldestButton), 'Copied');
     await tab.eval(() => { delete Navigator.prototype.share; delete navigator.share; });
     await clickIn(tab, 2, 'Share');
     await tab.waitFor('the copy', () => window.copied.length === 2);
-    assert.equal(await tab.eval(() => window.copied[1]), texts[2], 'the third run\'s text, shared to the clipboard');
-    assert.equal(await tab.eval(() => document.querySelector('#earlier .run button').textContent), 'Copy',
+    assert.equal(await tab.eval(() => window.copied[1]), copiedText({ ...shown[2], text: texts[2] }),
+      'the third run, shared to the clipboard');
+    assert.equal(await tab.eval(oldestButton), 'Copy',
       'only the last button copied says so');
   });
 
@@ -296,7 +335,7 @@ export function storedRunsChecks(ctx) {
     });
     await tab.click('#earlier .run button');
     await tab.waitFor('the copy', () => window.selected !== null);
-    assert.equal(await tab.eval(() => window.selected), text);
+    assert.equal(await tab.eval(() => window.selected), copiedText({ ...(await keptRuns(tab))[0], text }));
   });
 
   // Share where the browser shares: the run's text, its caption in the
@@ -356,7 +395,7 @@ export function storedRunsChecks(ctx) {
     await clickIn(tab, 0, 'Share');
     await tab.waitFor('the share', () => window.shared.length === 1);
     assert.deepEqual(await tab.eval(() => [window.shared[0].text, window.shared[0].title, window.copied.length]),
-      [text, 'VALTHORNIQUEMAR', 0]);
+      [copiedText({ ...(await keptRuns(tab))[0], text }), 'VALTHORNIQUEMAR', 0]);
   });
 
   // Where the browser lets the page copy in neither way, the page says so,
@@ -407,7 +446,7 @@ export function storedRunsChecks(ctx) {
   };
   const onPaper = (tab) => tab.eval(() => {
     const seen = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
-    const controls = [...document.querySelectorAll('button, textarea, select, input, #hint, #ending, .runs-bar, #runs-status')];
+    const controls = [...document.querySelectorAll('button, textarea, select, input, label, #keypad, #hint, #ending, .runs-bar, #runs-status')];
     const style = getComputedStyle(document.body);
     return {
       controls: controls.filter(seen).map((e) => e.id || e.className || e.textContent),

@@ -76,15 +76,17 @@ export function typingChecks(ctx) {
     });
     await tab.type(markup);
     await expectText(tab, fresh + markup, 'the echo while typing');
-    const made = () => tab.eval(() => [[...document.querySelectorAll('#console *')].map((e) => e.id || e.tagName),
-      document.images.length, window.alerts]);
-    assert.deepEqual(await made(), [['SPAN', 'cursor'], 0, []], 'no element made, nothing run');
+    // The console's own boxes are spans: its lines, the line typed, the
+    // cursor.
+    const made = () => tab.eval(() => [[...document.querySelectorAll('#console *')]
+      .filter((e) => e.tagName !== 'SPAN').map((e) => e.tagName), document.images.length, window.alerts]);
+    assert.deepEqual(await made(), [[], 0, []], 'no element made, nothing run');
     await tab.press('Enter');
     await finish(tab);
     await frames(tab);
     assert.equal(await consoleText(tab),
       typedSession(`${markup}\n`, banner, read('table_nothing_read.out'), pause).session);
-    assert.deepEqual(await made(), [['SPAN', 'cursor'], 0, []], 'no element made, nothing run');
+    assert.deepEqual(await made(), [[], 0, []], 'no element made, nothing run');
   });
 
   check('copying the console gives its text with the tabs', async (tab) => {

@@ -29,7 +29,7 @@ const GAPS = [
   {
     reason: 'container queries: the checker parses no cqi unit (100cqi, in font-size)',
     message: /^CSS: “font-size”: Parse Error\.$/,
-    line: /(^|[{;])font-size:clamp\([^;{}]*\b\d+cqi\b[^;{}]*\)([;}]|$)/,
+    line: /(^|[{;])font-size:(clamp|min)\([^;{}]*\b\d+cqi\b[^;{}]*\)([;}]|$)/,
   },
 ];
 
