@@ -30,8 +30,9 @@ const keptRuns = (tab) => tab.eval(() => [...document.querySelectorAll('#earlier
 // The heading over them, and the bar's texts.
 const runsBar = (tab) => tab.eval(() => [document.getElementById('runs-heading').textContent,
   ...[...document.querySelectorAll('.runs-bar:not([hidden]) > *')].map((e) => e.textContent)]);
-// A run as Copy and Share give it: its time as shown, then its text.
-const copiedText = (run) => `${run.shown}\n${run.text}`;
+// A run as Copy and Share give it: its caption (where it has one), its time
+// as shown, then its text.
+const copiedText = (run) => [run.caption, run.shown, run.text].filter(Boolean).join('\n');
 const status = (tab) => tab.eval(() => document.getElementById('runs-status').textContent);
 const storedKeys = (tab) => tab.eval(() => Object.keys(localStorage).filter((key) => key.startsWith('valthorniquemar')));
 
@@ -370,6 +371,8 @@ export function storedRunsChecks(ctx) {
       await frames(tab);
       await tab.waitFor('the copy, if any', (copies) => window.copied.length >= copies, after.copied);
       await frames(tab);
+      const sent = copiedText({ ...(await keptRuns(tab))[0], caption: run.caption, text: run.text });
+      assert.ok(sent.startsWith(`${run.caption}\n`), `the caption first: ${sent}`);
       assert.deepEqual(await tab.eval(() => ({
         title: window.shared[0].title,
         text: window.shared[0].text,
@@ -377,7 +380,7 @@ export function storedRunsChecks(ctx) {
         button: document.querySelectorAll('#earlier .run button')[1].textContent,
         said: document.getElementById('runs-status').textContent,
       })), {
-        title: 'VALTHORNIQUEMAR: EL34, 25 W', text: run.text, copied: after.copied ? [run.text] : [],
+        title: 'VALTHORNIQUEMAR: EL34, 25 W', text: sent, copied: after.copied ? [sent] : [],
         button: after.button, said: '',
       });
     });
@@ -418,9 +421,10 @@ export function storedRunsChecks(ctx) {
     });
     const text = 'The browser did not let the page copy: select the run’s text and copy it.';
     for (const time of [1, 2]) {
-      await tab.eval(() => { scrollTo(0, 0); });
+      // The line out of view above the window: the page at its end.
+      await tab.eval(() => { scrollTo(0, document.documentElement.scrollHeight); });
       await frames(tab);
-      assert.equal((await seen()).inView, false, 'the line out of view, the page at its top');
+      assert.equal((await seen()).inView, false, 'the line out of view, above the window');
       await clickIn(tab, 0, 'Copy');
       await frames(tab);
       assert.deepEqual(await seen(), { said: time, text, inView: true }, `try ${time}`);
