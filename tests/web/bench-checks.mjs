@@ -9,6 +9,7 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import { isDeepStrictEqual } from 'node:util';
 import {
   PHONE, axeViolations, consoleText, finish, frames, load, programOutput, state, typeKeys,
   waitForState, waitForText,
@@ -180,7 +181,7 @@ export function benchChecks(ctx) {
       if (named !== `${entry.tube}, ${entry.watts} W`) wrong.push(`${entry.tube}: named ${named}`);
       if (list.chosen !== optionText(entry)) wrong.push(`${entry.tube}: the list shows ${list.chosen}`);
       const source = await sourceLine(tab);
-      if (JSON.stringify(source) !== JSON.stringify(sourceShown(entry))) {
+      if (!isDeepStrictEqual(source, sourceShown(entry))) {
         wrong.push(`${entry.tube}: its source ${JSON.stringify(source)}`);
       }
     }
