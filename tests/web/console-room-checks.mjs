@@ -45,7 +45,11 @@ export function consoleRoomChecks(ctx) {
       const pause = await measure(tab);
       assert.ok(Math.abs(pause.console - pause.room) < 1, `at the pause, the whole run is within that room (${pause.console} px, ${pause.room} px)`);
       assert.equal(pause.hint, false, 'no hint at the pause, the console typed at');
-      assert.deepEqual({ ...pause, hint: prompt.hint }, prompt, 'nothing moved from the prompt to the pause');
+      // Firefox gives a box's place in single precision: scrolled by another
+      // amount, the same place may differ in its last bit (some 0.0001 px at
+      // 1000 px), where a move is at least its layout unit, 1/60 px.
+      const same = (place) => ({ ...place, below: Math.round(place.below * 100) / 100 });
+      assert.deepEqual(same({ ...pause, hint: prompt.hint }), same(prompt), 'nothing moved from the prompt to the pause');
     },
   }));
 }
