@@ -1,62 +1,137 @@
 // The list of output tubes beside the console: each the maximum plate
 // dissipation from one data sheet (the page holds the list, checked at
 // build time, in the data block "tubes": [tube, other names, watts, rating,
-// maker, sheet, year or null] each). At the dissipation prompt, with
-// nothing typed on the line yet, choosing a tube types its watts and Enter
-// as the keys would, and names the run for it; at any other moment it types
-// nothing. The list goes back to its first line after each choice.
+// maker, sheet, year or null, address] each), then the user's own
+// (own-tubes.js). Each option names its sheet; a line below the list names
+// the source of the tube chosen, its address as a link (the user's own are
+// marked as such).
+//
+// The tube chosen is the run's: its watts and Enter are typed at the
+// dissipation prompt, as the keys would type them, and the run is named for
+// it. Chosen at that prompt with nothing typed on the line, it is typed at
+// once. Chosen before that prompt has come, it is typed when it comes (a
+// line below the console says so until then), unless a figure has been
+// begun there or typed ahead: then the run has no tube. Choosing no tube
+// takes it back. At any other moment (a figure begun, the pause, the end) a
+// choice types nothing and the list shows the run's tube again. Each run
+// starts with none.
 
+import { ownTubes } from './own-tubes.js';
 import { pageText } from './page-language.js';
 
-// How an option and a run's caption read; the rating system's name is a
-// message of the page's language.
-const TUBE_TEXTS = {
-  RATINGS: {
-    'design-centre': 'tubes.designCentre',
-    'design-maximum': 'tubes.designMaximum',
-    'absolute-maximum': 'tubes.absoluteMaximum',
-  },
-  // "EL34 / 6CA7 — 25 W (Philips 1958, design-maximum)"; "300B — 40 W
-  // (Western Electric)" where the source names no rating system
-  option: (names, watts, maker, year, rating) => {
-    const sheet = year === null ? maker : `${maker} ${year}`;
-    const source = rating === null ? sheet : `${sheet}, ${pageText(TUBE_TEXTS.RATINGS[rating])}`;
-    return `${names.join(' / ')} — ${watts} W (${source})`;
-  },
-  // What the run is for: "EL34, 25 W"
-  caption: (tube, watts) => `${tube}, ${watts} W`,
+// The rating system's name is a message of the page's language.
+const RATINGS = {
+  'design-centre': 'tubes.designCentre',
+  'design-maximum': 'tubes.designMaximum',
+  'absolute-maximum': 'tubes.absoluteMaximum',
 };
 
-// The list in select; returns { retell() }, which says its options again in
-// the page's language.
+// The program's own prompt for the plate dissipation.
+const PROMPT = 'Type Plate Disipation (W): ';
+
+// What the run is for: "KT66, 25 W".
+const named = ({ tube, watts }) => `${tube}, ${watts} W`;
+
+// The source in short: maker, sheet, year and rating system, where known.
+const source = ({ maker, sheet, year, rating }) => [maker, sheet, year, rating && pageText(RATINGS[rating])]
+  .filter((part) => part !== null).join(', ');
+
+// "KT88S — 50 W (Philips, KT88S data sheet, absolute-maximum)"; the
+// user's own "7591 — 19 W (your own)".
+const optionText = (tube) => (tube.own ? pageText('tubes.own', tube)
+  : `${[tube.tube, ...tube.others].join(' / ')} — ${tube.watts} W (${source(tube)})`);
+
+// The list in select; returns { retell() }, which says it again in the
+// page's language.
 export function tubeList(select, terminal) {
-  // The program's own prompt for the plate dissipation.
-  const prompt = 'Type Plate Disipation (W): ';
-  const tubes = JSON.parse(document.getElementById('tubes').textContent);
-  const options = tubes.map((tube, index) => {
-    const option = document.createElement('option');
-    option.value = index;
-    select.append(option);
-    return option;
-  });
-  const tell = () => {
-    for (const [index, [tube, others, watts, rating, maker, , year]] of tubes.entries()) {
-      options[index].textContent = TUBE_TEXTS.option([tube, ...others], watts, maker, year, rating);
-    }
+  const log = document.getElementById('console');
+  const sourceLine = document.getElementById('tube-source');
+  const typedLine = document.getElementById('tube-typed');
+  const listed = JSON.parse(document.getElementById('tubes').textContent)
+    .map(([tube, others, watts, rating, maker, sheet, year, address]) => ({
+      tube, others, watts, rating, maker, sheet, year, address,
+    }));
+  let tubes = listed;
+  let chosen = null; // the run's tube
+  let waiting = false; // chosen before the dissipation prompt, typed there
+
+  const tellOptions = () => {
+    select.replaceChildren(select.options[0], ...tubes.map((tube, i) => new Option(optionText(tube), i)));
   };
-  tell();
-  select.addEventListener('change', () => {
-    const chosen = tubes[select.value];
-    select.value = '';
-    if (chosen && terminal.reading && terminal.typed === '' && terminal.text.includes(prompt)) {
-      const [tube, , watts] = chosen;
-      terminal.caption = TUBE_TEXTS.caption(tube, watts);
-      for (const key of String(watts)) terminal.key(key);
-      terminal.key('Enter');
+
+  // The list, the source and the line below the console as the choice is.
+  const show = () => {
+    if (!tubes.includes(chosen)) {
+      chosen = null;
+      waiting = false;
     }
+    select.value = chosen ? tubes.indexOf(chosen) : '';
+    sourceLine.replaceChildren();
+    // The user's own is marked as such in the list.
+    if (chosen && !chosen.own) {
+      // A page of its own: the run in the console stays.
+      const link = Object.assign(document.createElement('a'), {
+        href: chosen.address, rel: 'noopener', target: '_blank', textContent: chosen.address,
+      });
+      sourceLine.append(`${pageText('tubes.source')} ${source(chosen)}, `, link);
+    }
+    typedLine.textContent = waiting ? pageText('tubes.typed', chosen) : '';
+  };
+
+  const type = () => {
+    terminal.caption = named(chosen);
+    for (const key of String(chosen.watts)) terminal.key(key);
+    terminal.key('Enter');
+  };
+
+  const atPrompt = () => terminal.text.includes(PROMPT);
+
+  select.addEventListener('change', () => {
+    const tube = tubes[select.value] ?? null;
+    const state = log.dataset.state;
+    if (!atPrompt() && (state === 'reading' || state === 'running')) {
+      chosen = tube;
+      waiting = tube !== null;
+    } else if (tube && state === 'reading' && terminal.typed === '') {
+      chosen = tube;
+      type();
+    }
+    show();
     // The keys back to the console, for the pause; a touch screen keeps
     // its keyboard put away.
     if (!matchMedia('(pointer: coarse)').matches) terminal.focus();
   });
-  return { retell: tell };
+
+  // The console's every change of state (data-state): the next run, after
+  // the end, has no tube; the tube waiting for the dissipation prompt is typed once the
+  // program reads there with nothing typed on the line, and given up
+  // should the program read no line there or find one begun.
+  new MutationObserver((changes) => {
+    const state = log.dataset.state;
+    const before = [chosen, waiting];
+    if (changes.some((change) => change.oldValue === 'ended')) {
+      chosen = null;
+      waiting = false;
+    } else if (waiting && state !== 'running' && (state !== 'reading' || atPrompt())) {
+      waiting = false;
+      if (state === 'reading' && terminal.typed === '') type();
+      else chosen = null;
+    }
+    if (chosen !== before[0] || waiting !== before[1]) show();
+  }).observe(log, { attributeFilter: ['data-state'], attributeOldValue: true });
+
+  const own = ownTubes((mine) => {
+    tubes = [...listed, ...mine];
+    tellOptions();
+    show();
+  });
+  tubes = [...listed, ...own];
+  tellOptions();
+  show();
+  return {
+    retell() {
+      tellOptions();
+      show();
+    },
+  };
 }

@@ -1,11 +1,12 @@
 # Checks the list of output tubes (TUBES, a JSON file) and writes it to
 # OUTPUT in the short form the page holds: one array per entry,
-# [tube, other names, watts, rating, maker, sheet, year or null], with "<"
-# written as \u003c so that nothing in it can end the page's script element.
-# Any entry without a tube's name, a source's maker and sheet, a positive
-# number of watts or a rating of "design-centre", "design-maximum",
-# "absolute-maximum" or null (the source names no rating system) fails with
-# what is wrong and where.
+# [tube, other names, watts, rating, maker, sheet, year or null, address],
+# with "<" written as \u003c so that nothing in it can end the page's script
+# element. Any entry without a tube's name, a source's maker and sheet, a
+# positive number of watts, a rating of "design-centre", "design-maximum",
+# "absolute-maximum" or null (the source names no rating system) or the
+# address where the figure was read (http:// or https://, the page links it)
+# fails with what is wrong and where.
 
 function(tube_fail index text)
   message(FATAL_ERROR "${TUBES}: entry ${index}: ${text}")
@@ -100,7 +101,13 @@ foreach(index RANGE ${last})
     set(year null)
   endif()
 
-  list(APPEND entries "[${tube},[${names}],${watts},${rating},${maker},${sheet},${year}]")
+  # The page shows the address as a link: a web address, whole.
+  tube_text("${json}" ${index} address source address)
+  if(NOT address MATCHES "^\"https?://[^ \"<>\\]+\"$")
+    tube_fail(${index} "\"source.address\" must be a web address, http:// or https://, without spaces")
+  endif()
+
+  list(APPEND entries "[${tube},[${names}],${watts},${rating},${maker},${sheet},${year},${address}]")
 endforeach()
 list(JOIN entries "," entries)
 file(WRITE ${OUTPUT} "[${entries}]")
