@@ -14,6 +14,7 @@
 
 import { inputNote } from './input-note.js';
 import { pageText } from './page-language.js';
+import { readingLines } from './reading.js';
 
 // Every text this part of the page shows is a message of the page's
 // language (runs.NAME); the title a share carries is the program's name.
@@ -24,13 +25,20 @@ const SHARED_TITLE = 'VALTHORNIQUEMAR';
 const MOST = 50;
 const LONGEST = 10000;
 
+// A run's text as it is copied and shared: the console's, then, after an
+// empty line, the lines of the reading checked against its table.
+function runText(run) {
+  const lines = readingLines(run.reading);
+  return lines.length === 0 ? run.text : `${run.text}\n${lines.join('\n')}\n`;
+}
+
 export class RunsKept {
   #earlier; // the runs on the page, oldest first
   #bar; // printing and removing them all
   #status; // what went wrong with the storage, or with copying
   #key;
   #storage = null;
-  #runs = []; // { time, text, note, caption, input, element }, as on the page
+  #runs = []; // { time, text, note, caption, input, reading, element }, as on the page
   #ended = null; // the run in the console, ended and stored, not yet above it
   #said = new Set();
   #copiedButton = null;
@@ -55,6 +63,14 @@ export class RunsKept {
     this.#runs.push(this.#ended);
     this.#store();
     this.#showStatus();
+  }
+
+  // The reading checked against the table of the run that has ended, kept
+  // with it (null for none).
+  readingChanged(reading) {
+    if (!this.#ended) return;
+    this.#ended.reading = reading;
+    this.#store();
   }
 
   // The run in the console makes way for the next: it stays above it.
@@ -113,15 +129,16 @@ export class RunsKept {
     // What was typed that the note is about, where it is kept and whole.
     const typed = (input) => (Array.isArray(input) && input.every((piece) => typeof piece === 'string')
       ? input : []);
-    this.#runs = good.map(({ time, text, note, caption, input }) => ({ time, text, note, caption,
-      input: typed(input) }));
+    this.#runs = good.map(({ time, text, note, caption, input, reading }) => ({ time, text, note, caption,
+      input: typed(input), reading: reading instanceof Object ? reading : null }));
     return this.#runs;
   }
 
   #store() {
     if (!this.#storage) return;
     const runs = this.#runs.filter((run) => run.text.length <= LONGEST)
-      .slice(-MOST).map(({ time, text, note, caption, input }) => ({ time, text, note, caption, input }));
+      .slice(-MOST).map(({ time, text, note, caption, input, reading }) => ({ time, text, note, caption, input,
+        reading }));
     try {
       if (runs.length === 0) this.#storage.removeItem(this.#key);
       else this.#storage.setItem(this.#key, JSON.stringify({ runs }));
@@ -181,7 +198,7 @@ export class RunsKept {
     label.append(time);
     if (run.text.length > LONGEST) label.append(` (${runsText('tooLong')})`);
     const buttons = [
-      this.#button('copy', (event) => this.#copy(run.text, event.currentTarget)),
+      this.#button('copy', (event) => this.#copy(runText(run), event.currentTarget)),
       this.#button('share', (event) => this.#share(run, event.currentTarget)),
       this.#button('remove', () => this.#remove(run)),
     ];
@@ -198,6 +215,10 @@ export class RunsKept {
       note.className = 'note';
       note.textContent = run.note;
       element.append(note);
+    }
+    const lines = readingLines(run.reading);
+    if (lines.length > 0) {
+      element.append(Object.assign(document.createElement('p'), { className: 'reading-lines', textContent: lines.join('\n') }));
     }
     run.element = element;
     this.#earlier.append(element);
@@ -258,14 +279,14 @@ export class RunsKept {
   // To another app, where the browser shares; else on the clipboard.
   async #share(run, button) {
     if (!navigator.share) {
-      await this.#copy(run.text, button);
+      await this.#copy(runText(run), button);
       return;
     }
     const title = [SHARED_TITLE, run.caption].filter(Boolean).join(': ');
     try {
-      await navigator.share({ title, text: run.text });
+      await navigator.share({ title, text: runText(run) });
     } catch (error) {
-      if (error.name !== 'AbortError') await this.#copy(run.text, button);
+      if (error.name !== 'AbortError') await this.#copy(runText(run), button);
     }
   }
 }
