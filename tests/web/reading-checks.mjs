@@ -290,7 +290,7 @@ export function readingChecks(ctx) {
       return {
         readings: [...document.querySelectorAll('.reading-lines')].filter(seen).length,
         answer: seen(document.getElementById('reading-answer')),
-        fields: [...document.querySelectorAll('#reading input, #reading legend')].filter(seen).length,
+        fields: [...document.querySelectorAll('#reading label, #reading legend')].filter(seen).length,
       };
     });
     assert.deepEqual(seen, { readings: 2, answer: true, fields: 0 }, 'on paper');
