@@ -173,6 +173,7 @@ export function readingPanel(section, changed) {
     hide() {
       section.hidden = true;
       table = null;
+      section.querySelector('h2').textContent = '';
       FIRST.forEach((value, index) => {
         labels[index].querySelector('input').value = value;
       });
