@@ -13,7 +13,7 @@ export function keypad(pad, terminal) {
     const key = button.dataset.key ?? button.textContent;
     // In a field a key types as the field's own keyboard would, at the
     // caret (the browser's editing, and its input event).
-    if (!document.activeElement.matches('input[inputmode="decimal"]')) terminal.key(key);
+    if (!document.activeElement?.matches('input[inputmode="decimal"]')) terminal.key(key);
     else if (key !== 'Enter') document.execCommand(key === 'Backspace' ? 'delete' : 'insertText', false, key);
   });
 }
