@@ -218,7 +218,10 @@ export class RunsKept {
     }
     const lines = readingLines(run.reading);
     if (lines.length > 0) {
-      element.append(Object.assign(document.createElement('p'), { className: 'reading-lines', textContent: lines.join('\n') }));
+      const reading = document.createElement('p');
+      reading.className = 'reading-lines';
+      reading.textContent = lines.join('\n');
+      element.append(reading);
     }
     run.element = element;
     this.#earlier.append(element);
