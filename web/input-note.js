@@ -26,6 +26,11 @@
 
 import { pageText } from './page-language.js';
 
+// The two numbers the program took from the text handed to it in one run:
+// [voltage, dissipation], each the value it stored, undefined where its read
+// failed or did not happen (set below, where the reads are).
+export let numbersRead;
+
 export const inputNote = (() => {
   const LONGEST = 349; // characters of one number the program takes
   const SPACE = new Set([' ', '\t', '\n', '\v', '\f', '\r']);
@@ -80,6 +85,15 @@ export const inputNote = (() => {
       ? pageText('note.thousands', { point, thousands: `${number}${after[1]}` }) : point;
     return { number, typed, meant };
   }
+
+  numbersRead = (pieces) => {
+    const end = pieces.indexOf('');
+    const text = (end < 0 ? pieces : pieces.slice(0, end)).join('');
+    const voltage = read(text, 0);
+    if (voltage.end === undefined) return [undefined, undefined];
+    const dissipation = read(text, voltage.end);
+    return [value(text, voltage), dissipation.end === undefined ? undefined : value(text, dissipation)];
+  };
 
   // The note for the text handed to the program in one run, or null. An
   // empty piece of text is the end of input: nothing after it is read.

@@ -6,6 +6,7 @@
 import { hostPage, isHosted } from './hosted.js';
 import { keypad } from './keypad.js';
 import { pageLanguage, pageText } from './page-language.js';
+import { readingPanel } from './reading.js';
 import { RunsKept } from './runs-kept.js';
 import { Terminal } from './terminal.js';
 import { tubeList } from './tube-list.js';
@@ -85,10 +86,16 @@ async function start() {
   await nextTask();
   const tubes = tubeList(document.getElementById('tube'), terminal);
   keypad(document.getElementById('keypad'), terminal);
+  // A reading checked against the run's table is kept with the run.
+  const reading = readingPanel(document.getElementById('reading'), (measured) => {
+    terminal.measured = measured;
+    runs.readingChanged(measured);
+  });
   pageLanguage.onChange(() => {
     terminal.retell();
     runs.retell();
     tubes.retell();
+    reading.retell();
   });
   const module = await compiling;
   await nextTask();
@@ -99,6 +106,7 @@ async function start() {
     running = true;
     ending.hidden = true;
     terminal.reset();
+    reading.hide();
     terminal.focus();
     await nextTask();
     try {
@@ -113,6 +121,7 @@ async function start() {
     ending.hidden = false;
     terminal.ended(run);
     runs.ended(terminal.record);
+    reading.show(terminal.handed);
   };
   again.addEventListener('click', run);
   await run();

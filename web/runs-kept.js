@@ -17,6 +17,7 @@
 
 import { inputNote } from './input-note.js';
 import { pageText } from './page-language.js';
+import { readingLines } from './reading.js';
 import { lineBoxes } from './terminal.js';
 
 // Every text this part of the page shows is a message of the page's
@@ -32,9 +33,12 @@ const LONGEST = 10000;
 const when = (time) => new Date(time).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
 
 // A run as it is copied and shared: what it was for (its caption, where it
-// has one), when it ended, then its text.
+// has one), when it ended, its text, then, after an empty line, the lines of
+// the reading checked against its table.
 export function runText(run) {
-  return [run.caption, when(run.time), run.text].filter(Boolean).join('\n');
+  const head = [run.caption, when(run.time), run.text].filter(Boolean).join('\n');
+  const lines = readingLines(run.reading);
+  return lines.length === 0 ? head : `${head}\n${lines.join('\n')}\n`;
 }
 
 export class RunsKept {
@@ -45,7 +49,7 @@ export class RunsKept {
   #status; // what went wrong with the storage, or with copying
   #key;
   #storage = null;
-  #runs = []; // { time, text, note, caption, input, element }, as on the page
+  #runs = []; // { time, text, note, caption, input, reading, element }, as on the page
   #ended = null; // the run in the console, ended and stored, not yet above it
   #said = new Set();
   #copiedButton = null;
@@ -70,6 +74,14 @@ export class RunsKept {
     this.#runs.push(this.#ended);
     this.#store();
     this.#showStatus();
+  }
+
+  // The reading checked against the table of the run that has ended, kept
+  // with it (null for none).
+  readingChanged(reading) {
+    if (!this.#ended) return;
+    this.#ended.reading = reading;
+    this.#store();
   }
 
   // The run in the console makes way for the next: it stays above it.
@@ -134,15 +146,16 @@ export class RunsKept {
     // What was typed that the note is about, where it is kept and whole.
     const typed = (input) => (Array.isArray(input) && input.every((piece) => typeof piece === 'string')
       ? input : []);
-    this.#runs = good.map(({ time, text, note, caption, input }) => ({ time, text, note, caption,
-      input: typed(input) }));
+    this.#runs = good.map(({ time, text, note, caption, input, reading }) => ({ time, text, note, caption,
+      input: typed(input), reading: reading instanceof Object ? reading : null }));
     return this.#runs;
   }
 
   #store() {
     if (!this.#storage) return;
     const runs = this.#runs.filter((run) => run.text.length <= LONGEST)
-      .slice(-MOST).map(({ time, text, note, caption, input }) => ({ time, text, note, caption, input }));
+      .slice(-MOST).map(({ time, text, note, caption, input, reading }) => ({ time, text, note, caption, input,
+        reading }));
     try {
       if (runs.length === 0) this.#storage.removeItem(this.#key);
       else this.#storage.setItem(this.#key, JSON.stringify({ runs }));
@@ -215,6 +228,13 @@ export class RunsKept {
       note.className = 'note';
       note.textContent = run.note;
       element.append(note);
+    }
+    const lines = readingLines(run.reading);
+    if (lines.length > 0) {
+      const reading = document.createElement('p');
+      reading.className = 'reading-lines';
+      reading.textContent = lines.join('\n');
+      element.append(reading);
     }
     run.element = element;
     this.#earlier.prepend(element);

@@ -116,6 +116,9 @@ export class Terminal {
   #onEnter = null; // what Enter does once the program has ended
   #enterHeld = false; // the Enter that ran the program again is still down
   #scrollPending = false;
+  // The reading checked against this run's table (reading.js), kept with the
+  // run: null while none is typed.
+  measured = null;
 
   constructor(log, keyboard, { ending, hint, note, runs, caption }) {
     this.#log = log;
@@ -182,6 +185,12 @@ export class Terminal {
     return this.#keyboard.value;
   }
 
+  // The text handed to the program in this run, piece by piece ('' the end
+  // of input).
+  get handed() {
+    return this.#noteFor ?? this.#handed;
+  }
+
   // What pressing key does: 'Enter', 'Backspace' or a character (any other
   // key name at the pause). The keyboard's key-downs come here too; a
   // character typed there the browser puts into the field itself.
@@ -219,6 +228,7 @@ export class Terminal {
     this.#onEnter = null;
     this.#handed = [];
     this.#noteFor = null;
+    this.measured = null;
     this.#note.textContent = '';
     this.#setState('running');
   }
@@ -356,6 +366,7 @@ export class Terminal {
     return {
       text: this.#text, note, caption: this.caption ?? '',
       input: note === '' ? [] : this.#noteFor ?? [],
+      reading: this.measured,
     };
   }
 

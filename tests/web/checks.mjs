@@ -25,6 +25,7 @@ import { notesKeptChecks } from './notes-kept-checks.mjs';
 import { pasteChecks } from './paste-checks.mjs';
 import { pauseChecks } from './pause-checks.mjs';
 import { policyChecks } from './policy-checks.mjs';
+import { readingChecks } from './reading-checks.mjs';
 import { realServerChecks } from './real-server-checks.mjs';
 import { runsKeptChecks } from './runs-kept-checks.mjs';
 import { storedRunsChecks, storedRunsHostedChecks } from './stored-runs-checks.mjs';
@@ -42,7 +43,7 @@ export {
 // read(name of a file of tests/e2e), transcripts, outputDir, note(line) }.
 export const consoleChecks = (ctx) => [policyChecks, typingChecks, pauseChecks, touchChecks,
   pasteChecks, accessibilityChecks, runsKeptChecks, noteChecks, benchChecks, keypadChecks, fitChecks,
-  notesKeptChecks, storedRunsChecks, uprightChecks].flatMap((topic) => topic(ctx));
+  notesKeptChecks, storedRunsChecks, uprightChecks, readingChecks].flatMap((topic) => topic(ctx));
 
 // The hosted page's checks. ctx adds hosted (its folder) and hostedNext (the
 // same folder built as the next release).

@@ -14,7 +14,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { inputNote } from '../../web/input-note.js';
+import { inputNote, numbersRead } from '../../web/input-note.js';
 import { pageLanguage } from '../../web/page-language.js';
 
 const [program, messages] = process.argv.slice(2);
@@ -103,6 +103,10 @@ for (const [typed, note, same] of CASES) {
     if (note === null) assert.equal(got, null);
     else assert.ok(got?.includes(note), `the note: ${got}`);
     assert.equal(output(typed), output(same), `the program's output is that for ${JSON.stringify(same)}`);
+    // The numbers the page takes the program to have read (for the reading
+    // checked against the table): those of the input of the same output.
+    const [voltage, dissipation] = same.split('\n').slice(0, 2).map((n) => (n === '' ? undefined : Math.fround(Number(n))));
+    assert.deepEqual(numbersRead([typed]), [voltage, dissipation], 'the numbers read');
     console.log(`ok ${JSON.stringify(typed.slice(0, 40))}: ${got ?? 'no note'}`);
   } catch (error) {
     ++failed;
@@ -112,4 +116,6 @@ for (const [typed, note, same] of CASES) {
 // Ctrl-D on an empty line ends the input: nothing after it is read.
 assert.equal(inputNote(['640', '', 'V\n']), null);
 assert.equal(inputNote(['640', 'V\n']), inputNote(['640V\n']));
+assert.deepEqual(numbersRead(['450', '', '25\n']), [450, undefined]);
+assert.deepEqual(numbersRead(['450\n', '25', '']), [450, 25]);
 if (failed > 0) process.exitCode = 1;

@@ -1,0 +1,300 @@
+// Check a reading: the panel below the console once a table is out, with
+// the table's plate voltage and dissipation as the program read them; a
+// measured current, typed with a point or a comma, and the cathode
+// resistor's voltage, resistance and tubes; a field that cannot be read;
+// the page's keypad typing into the fields; the reading kept with its run
+// across a reload, in its copied text, said again in another language, and
+// on paper; axe-core with the panel open. Checks of the shape of
+// checks.mjs', in the console suite.
+//
+// Every wait is for a condition, with a generous limit.
+
+import assert from 'node:assert/strict';
+import {
+  PHONE, axeViolations, consoleText, finish, frames, load, typeKeys, waitForState,
+} from './page-actions.mjs';
+
+const N = '\u00a0';
+const SCREEN = 'A cathode reading holds the screen current too: the plate alone dissipates a little less.';
+// The fields, in the panel's order.
+const FIELDS = ['current', 'volts', 'ohms', 'tubes'];
+
+// The panel as the page shows it: whether it shows, its heading, each
+// field's value, fault (its line's text, and aria-invalid) and name as
+// assistive technology reads it, and the answer's lines.
+const panel = (tab) => tab.eval(() => {
+  const section = document.getElementById('reading');
+  return {
+    shown: section.getClientRects().length > 0,
+    heading: section.querySelector('h2').textContent,
+    fields: [...section.querySelectorAll('label')].map((label) => ({
+      value: label.querySelector('input').value,
+      fault: label.querySelector('.fault').textContent,
+      invalid: label.querySelector('input').getAttribute('aria-invalid'),
+    })),
+    answer: [...document.querySelectorAll('#reading-answer p')].map((p) => p.textContent),
+  };
+});
+const answer = async (tab) => (await panel(tab)).answer;
+
+// Types text into a field (by name), over what it holds, with the keys;
+// '' empties it.
+async function fill(tab, name, text) {
+  await tab.eval((index) => {
+    const input = document.querySelectorAll('#reading input')[index];
+    input.focus();
+    input.select();
+  }, FIELDS.indexOf(name));
+  if (text === '') await tab.press('Backspace');
+  else await tab.type(text);
+}
+
+// Until the answer is lines (a list of texts; [] for none).
+const waitForAnswer = (tab, lines) => tab.waitFor(`the answer ${JSON.stringify(lines)}`,
+  (wanted) => JSON.stringify([...document.querySelectorAll('#reading-answer p')].map((p) => p.textContent))
+    === JSON.stringify(wanted), lines).catch(() => {});
+
+// A run of the program with these lines typed, the pause ended.
+async function runWith(tab, lines) {
+  await typeKeys(tab, lines.map((text) => ({ text, end: 'enter' })));
+  await finish(tab);
+  await frames(tab);
+}
+
+// The answer for a measured current after 450 V and 25 W.
+const FOR_450 = [`38.9${N}mA at 450${N}V: 17.5${N}W, 70${N}% of 25${N}W`, SCREEN];
+
+export function readingChecks(ctx) {
+  const { engine, url } = ctx;
+  const checks = [];
+  const check = (name, run, options = {}) => checks.push({ name, run, ...options });
+
+  check('reading: after 450 V and 25 W, 38.9 and 38,9 mA each give 17.5 W, 70 % of 25 W', async (tab) => {
+    await load(tab, url);
+    assert.equal((await panel(tab)).shown, false, 'no panel before a table');
+    await typeKeys(tab, [{ text: '450', end: 'enter' }, { text: '25', end: 'enter' }]);
+    await waitForState(tab, 'key');
+    assert.equal((await panel(tab)).shown, false, 'none at the pause either');
+    await finish(tab);
+    await frames(tab);
+    const open = await panel(tab);
+    assert.equal(open.shown, true, 'the panel once the program has ended');
+    assert.equal(open.heading, `Check a reading for 450${N}V and 25${N}W`, 'for the table\'s numbers');
+    assert.deepEqual(open.fields.map((f) => f.value), ['', '', '1', '1'], 'the fields as they start');
+    assert.deepEqual(open.answer, [], 'no answer before a reading');
+    for (const typed of ['38.9', '38,9']) {
+      await fill(tab, 'current', typed);
+      await waitForAnswer(tab, FOR_450);
+      assert.deepEqual(await answer(tab), FOR_450, typed);
+    }
+    await fill(tab, 'current', '');
+    await waitForAnswer(tab, []);
+    assert.deepEqual(await answer(tab), [], 'an empty field, no answer');
+  });
+
+  check('reading: the cathode resistor, 7.2 V across 130 Ω shared by 2 tubes after 340.8 V and 12 W: 27.7 mA a tube, 9.44 W, 79 %', async (tab) => {
+    await load(tab, url);
+    await runWith(tab, ['340.8', '12']);
+    assert.equal((await panel(tab)).heading, `Check a reading for 340.8${N}V and 12${N}W`);
+    await fill(tab, 'volts', '7,2');
+    const one = [`7.2${N}V ÷ 1${N}Ω ÷ 1 = 7200${N}mA a tube`, `7200${N}mA at 340.8${N}V: 2454${N}W, 20448${N}% of 12${N}W`, SCREEN];
+    await waitForAnswer(tab, one);
+    assert.deepEqual(await answer(tab), one, '1 Ω and 1 tube until changed');
+    await fill(tab, 'ohms', '130');
+    await fill(tab, 'tubes', '2');
+    const lines = [`7.2${N}V ÷ 130${N}Ω ÷ 2 = 27.7${N}mA a tube`, `27.7${N}mA at 340.8${N}V: 9.44${N}W, 79${N}% of 12${N}W`, SCREEN];
+    await waitForAnswer(tab, lines);
+    assert.deepEqual(await answer(tab), lines);
+  });
+
+  check('reading: a field that cannot be read says so, and no answer uses it; nor 0 Ω, nor 0 or 1.5 tubes; axe-core finds nothing', async (tab) => {
+    await load(tab, url);
+    await runWith(tab, ['450', '25']);
+    await fill(tab, 'current', '38.9 mA');
+    await waitForAnswer(tab, []);
+    let shown = await panel(tab);
+    assert.deepEqual(shown.fields[0], { value: '38.9 mA', fault: 'Type a number, such as 38.9 or 38,9.', invalid: 'true' });
+    assert.deepEqual(shown.answer, [], 'no answer');
+    assert.deepEqual(await axeViolations(tab), [], 'with a fault');
+    await fill(tab, 'current', '38.9');
+    await waitForAnswer(tab, FOR_450);
+    assert.deepEqual((await panel(tab)).fields[0], { value: '38.9', fault: '', invalid: null }, 'read');
+    assert.deepEqual(await axeViolations(tab), [], 'with an answer');
+    await fill(tab, 'current', '');
+    await fill(tab, 'volts', '7.2');
+    await fill(tab, 'ohms', '0');
+    await waitForAnswer(tab, []);
+    shown = await panel(tab);
+    assert.deepEqual(shown.fields[2], { value: '0', fault: 'Type a number above 0.', invalid: 'true' }, '0 Ω');
+    assert.deepEqual(shown.answer, [], 'no answer for 0 Ω');
+    await fill(tab, 'ohms', '130');
+    for (const tubes of ['0', '1.5', '']) {
+      await fill(tab, 'tubes', tubes);
+      await waitForAnswer(tab, []);
+      shown = await panel(tab);
+      assert.deepEqual(shown.fields[3], { value: tubes, fault: 'Type a whole number, 1 or more.', invalid: 'true' },
+        `${JSON.stringify(tubes)} tubes`);
+      assert.deepEqual(shown.answer, [], `no answer for ${JSON.stringify(tubes)} tubes`);
+    }
+    await fill(tab, 'tubes', '2');
+    await waitForAnswer(tab, [`7.2${N}V ÷ 130${N}Ω ÷ 2 = 27.7${N}mA a tube`, `27.7${N}mA at 450${N}V: 12.5${N}W, 50${N}% of 25${N}W`, SCREEN]);
+    assert.equal((await answer(tab)).length, 3, 'an answer again');
+  });
+
+  check('reading: no panel for a table of 0 V, nor where the program read no dissipation', async (tab) => {
+    await load(tab, url);
+    for (const lines of [['0', '25'], ['450', '0'], ['640V']]) {
+      await runWith(tab, lines);
+      assert.equal((await panel(tab)).shown, false, lines.join(', '));
+      await tab.press('Enter');
+      await waitForState(tab, 'reading');
+    }
+    // Both numbers on one line: the program read them both.
+    await runWith(tab, ['4.5e2 25']);
+    assert.equal((await panel(tab)).heading, `Check a reading for 450${N}V and 25${N}W`);
+  });
+
+  // The keypad, shown or not, is on the page in every engine: its buttons
+  // clicked as a tap clicks them, the focus in a field.
+  const pressKeypad = (tab, keys) => tab.eval((names) => {
+    const buttons = [...document.querySelectorAll('#keypad button')];
+    for (const name of names) {
+      buttons.find((b) => (b.getAttribute('aria-label') ?? b.textContent) === name).click();
+    }
+  }, keys);
+  check('reading: the keypad types into the field that has the focus, at its caret, not into the console', async (tab) => {
+    await load(tab, url);
+    await runWith(tab, ['450', '25']);
+    const ended = await consoleText(tab);
+    await tab.eval(() => document.querySelector('#reading input').focus());
+    await pressKeypad(tab, ['3', '9', 'Backspace', '8', '.', '9', 'Enter']);
+    await waitForAnswer(tab, FOR_450);
+    assert.deepEqual(await answer(tab), FOR_450);
+    assert.equal((await panel(tab)).fields[0].value, '38.9');
+    // At the caret: a 1 typed before the point's digit.
+    await tab.eval(() => document.querySelector('#reading input').setSelectionRange(3, 3));
+    await pressKeypad(tab, ['1']);
+    assert.equal((await panel(tab)).fields[0].value, '38.19', 'typed at the caret');
+    await pressKeypad(tab, ['Backspace']);
+    assert.deepEqual(await tab.eval(() => [document.activeElement.id || document.activeElement.tagName,
+      document.querySelector('#reading input').value]), ['INPUT', '38.9'], 'the focus stays in the field');
+    assert.equal(await consoleText(tab), ended, 'the console as it ended');
+    assert.equal(await tab.eval(() => document.getElementById('console').dataset.state), 'ended', 'Enter ran nothing');
+    // The keys go to the console again once it has the focus.
+    await tab.eval(() => document.getElementById('keyboard').focus());
+    await pressKeypad(tab, ['Enter']);
+    await waitForState(tab, 'reading');
+    assert.equal((await panel(tab)).shown, false, 'the next run, no panel');
+  });
+
+  check('reading: on a 360 px phone the fields fit, each a finger\'s size; a tap on the keypad types into the field and leaves it the focus', async (tab) => {
+    await tab.viewport(PHONE);
+    await load(tab, url);
+    await runWith(tab, ['450', '25']);
+    const boxes = await tab.eval(() => [...document.querySelectorAll('#reading input')]
+      .map((input) => input.getBoundingClientRect().toJSON()));
+    assert.deepEqual(boxes.filter((box) => box.height < 44 || box.width < 88 || box.right > 360).length, 0,
+      `fields of 44 px or more, on the screen: ${JSON.stringify(boxes)}`);
+    assert.equal(await tab.eval(() => document.documentElement.scrollWidth), 360, 'nothing wider than the screen');
+    await tab.eval(() => document.querySelector('#reading input').focus());
+    for (const key of ['3', '8', '.', '9']) {
+      const box = await tab.eval((name) => [...document.querySelectorAll('#keypad button')]
+        .find((b) => b.textContent === name).getBoundingClientRect().toJSON(), key);
+      await tab.eval((y) => scrollBy(0, y), Math.max(0, box.bottom - PHONE.height + 10));
+      const now = await tab.eval((name) => [...document.querySelectorAll('#keypad button')]
+        .find((b) => b.textContent === name).getBoundingClientRect().toJSON(), key);
+      await tab.tap(now.x + now.width / 2, now.y + now.height / 2);
+    }
+    await waitForAnswer(tab, FOR_450);
+    assert.deepEqual(await answer(tab), FOR_450);
+    assert.equal(await tab.eval(() => document.activeElement === document.querySelector('#reading input')), true,
+      'the field keeps the focus');
+  }, { needs: ['phone', 'touch', 'coarse pointer'] });
+
+  // The reading stays with its run: above the next run, across a reload,
+  // in its copied text, in German once German is chosen, and on paper.
+  check('reading: kept with its run across a reload, in its copied text, said again in German, printed', async (tab) => {
+    await load(tab, url);
+    await runWith(tab, ['450', '25']);
+    const text = await consoleText(tab);
+    await fill(tab, 'current', '38,9');
+    await waitForAnswer(tab, FOR_450);
+    // The run ended in the console is kept with its reading: a reload
+    // shows it above the next run.
+    await tab.goto(url);
+    await load(tab, url);
+    const kept = () => tab.eval(() => [...document.querySelectorAll('#earlier .run')].map((run) => [
+      run.querySelector('pre').textContent, run.querySelector('.reading-lines')?.textContent ?? null]));
+    assert.deepEqual(await kept(tab), [[text, FOR_450.join('\n')]], 'after a reload');
+    // A run moved above the next by Run again keeps its own; the next run
+    // gets a reading of its own.
+    await runWith(tab, ['340.8', '12']);
+    const second = await consoleText(tab);
+    await fill(tab, 'volts', '7.2');
+    await fill(tab, 'ohms', '130');
+    await fill(tab, 'tubes', '2');
+    const cathode = [`7.2${N}V ÷ 130${N}Ω ÷ 2 = 27.7${N}mA a tube`, `27.7${N}mA at 340.8${N}V: 9.44${N}W, 79${N}% of 12${N}W`, SCREEN];
+    await waitForAnswer(tab, cathode);
+    await tab.click('#again');
+    await waitForState(tab, 'reading');
+    assert.deepEqual((await panel(tab)).fields.map((f) => f.value), ['', '', '1', '1'], 'the next run\'s fields as they start');
+    await tab.goto(url);
+    await load(tab, url);
+    assert.deepEqual(await kept(tab), [[text, FOR_450.join('\n')], [second, cathode.join('\n')]], 'both, after a reload');
+    // Copied: the console's text, an empty line, the reading's lines.
+    await tab.eval(() => {
+      window.copied = [];
+      const writeText = (copied) => {
+        window.copied.push(copied);
+        return Promise.resolve();
+      };
+      Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+      document.querySelector('#earlier .run button').click();
+    });
+    await tab.waitFor('the copy', () => window.copied.length === 1);
+    assert.equal(await tab.eval(() => window.copied[0]), `${text}\n${FOR_450.join('\n')}\n`, 'the copied text');
+    // In German, with a decimal comma.
+    await tab.eval(() => {
+      const choice = document.getElementById('language');
+      choice.value = 'de';
+      choice.dispatchEvent(new Event('change'));
+    });
+    await tab.waitFor('German', () => document.documentElement.lang === 'de');
+    const german = (await kept(tab))[1][1].split('\n');
+    assert.deepEqual(german.slice(0, 2), [`7,2${N}V ÷ 130${N}Ω ÷ 2 = 27,7${N}mA je Röhre`,
+      `27,7${N}mA bei 340,8${N}V: 9,44${N}W, 79${N}% von 12${N}W`], 'said again in German');
+    // On paper (Chromium prints by its emulated print media; elsewhere the
+    // style sheet's print rules are made to apply to the screen): each
+    // run's reading, none of the panel's fields.
+    await tab.eval(() => {
+      const choice = document.getElementById('language');
+      choice.value = 'en';
+      choice.dispatchEvent(new Event('change'));
+    });
+    await tab.waitFor('English', () => document.documentElement.lang === 'en');
+    await runWith(tab, ['450', '25']);
+    await fill(tab, 'current', '38.9');
+    await waitForAnswer(tab, FOR_450);
+    if (engine === 'chromium') {
+      await tab.page.emulateMediaType('print');
+    } else {
+      await tab.eval(() => {
+        for (const rule of document.styleSheets[0].cssRules) {
+          if (rule.media?.mediaText === 'print') rule.media.mediaText = 'all';
+        }
+      });
+    }
+    await frames(tab);
+    const seen = await tab.eval(() => {
+      const seen = (e) => e.getClientRects().length > 0;
+      return {
+        readings: [...document.querySelectorAll('.reading-lines')].filter(seen).length,
+        answer: seen(document.getElementById('reading-answer')),
+        fields: [...document.querySelectorAll('#reading label, #reading legend')].filter(seen).length,
+      };
+    });
+    assert.deepEqual(seen, { readings: 2, answer: true, fields: 0 }, 'on paper');
+  });
+
+  return checks;
+}

@@ -1,0 +1,146 @@
+// The reading checked against a table (web/reading.js) under node: how the
+// page's fields read what is typed, the arithmetic, how its numbers are
+// rounded and written, and the answer's lines in English (and a decimal
+// comma in German), each a table of cases.
+//
+//   reading-test.mjs MESSAGES.json
+//
+// (MESSAGES.json: the bundle of the page's texts.)
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { pageLanguage } from '../../web/page-language.js';
+import {
+  ALL, THREE, WHOLE, cathodeCurrent, dissipationOf, fieldNumber, readingLines, written,
+} from '../../web/reading.js';
+
+const bundle = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
+pageLanguage.use(bundle, 'en');
+
+let failed = 0;
+const cases = (title, table, test) => {
+  for (const [i, row] of table.entries()) {
+    try {
+      test(...row);
+    } catch (error) {
+      ++failed;
+      console.log(`FAILED ${title} #${i + 1} ${JSON.stringify(row)}: ${error.message}`);
+    }
+  }
+  console.log(`${title}: ${table.length} cases`);
+};
+
+// What a field reads: a point or a comma alike; null for empty; NaN for
+// what cannot be read.
+cases('fields', [
+  ['38.9', 38.9], ['38,9', 38.9], [' 38,9 ', 38.9], ['\u00a038.9\t', 38.9], ['38.', 38], ['38,', 38],
+  ['.5', 0.5], [',5', 0.5], ['0', 0], ['0,0', 0], ['007', 7], ['130', 130],
+  ['', null], ['   ', null],
+  ['38,9,1', NaN], ['38.9.1', NaN], ['1.2,3', NaN], ['1 200', NaN], ['.', NaN], [',', NaN],
+  ['-5', NaN], ['+5', NaN], ['−5', NaN], ['1e3', NaN], ['0x10', NaN], ['38mA', NaN], ['38 mA', NaN],
+  ['Infinity', NaN], ['9'.repeat(400), NaN],
+], (typed, expected) => {
+  assert.ok(Object.is(fieldNumber(typed), expected), `${JSON.stringify(typed)} reads ${fieldNumber(typed)}`);
+});
+
+// The current per tube; none for a resistor of 0 Ω or less, or a number of
+// tubes that is not a whole number of 1 or more (0, empty, a fraction).
+cases('cathode current', [
+  [7.2, 130, 2, 7.2 * 1000 / 130 / 2], [0.5, 1, 1, 500], [0, 130, 1, 0],
+  [7.2, 0, 1, null], [7.2, -130, 1, null], [7.2, null, 1, null],
+  [7.2, 130, 0, null], [7.2, 130, null, null], [7.2, 130, 2.5, null], [7.2, 130, -2, null],
+], (volts, ohms, tubes, expected) => {
+  assert.equal(cathodeCurrent(volts, ohms, tubes), expected);
+});
+
+// Watts and their share of the table's dissipation: 0 V gives 0 W, a
+// table of 0 W no share.
+cases('dissipation', [
+  [38.9, 450, 25, 17.505, 70.02], [40, 500, 20, 20, 100], [38.9, 0, 25, 0, 0],
+  [0, 450, 25, 0, 0], [38.9, 450, 0, 17.505, null],
+], (current, voltage, dissipation, watts, share) => {
+  const got = dissipationOf(current, voltage, dissipation);
+  assert.ok(Math.abs(got.watts - watts) < 1e-9, `watts ${got.watts}`);
+  if (share === null) assert.equal(got.share, null);
+  else assert.ok(Math.abs(got.share - share) < 1e-9, `share ${got.share}`);
+});
+
+// Rounding: three significant digits, but whole units from 1000 up; whole
+// percent; every digit of what was typed; halves up as the number's
+// shortest decimal writing reads; no exponent; trailing zeros dropped.
+cases('written', [
+  [17.505, THREE, '17.5'], [9.437538461538462, THREE, '9.44'], [27.692307692307693, THREE, '27.7'],
+  [17.45, THREE, '17.5'], [17.449999, THREE, '17.4'], [0.3885, THREE, '0.389'], [2.675, THREE, '2.68'],
+  [0.389, THREE, '0.389'], [0.0389, THREE, '0.0389'], [0.03895, THREE, '0.039'], [0.00012345, THREE, '0.000123'],
+  [20, THREE, '20'], [100.5, THREE, '101'], [999.4, THREE, '999'], [999.5, THREE, '1000'],
+  [1234.4, THREE, '1234'], [1234.5, THREE, '1235'], [12345.678, THREE, '12346'], [0, THREE, '0'],
+  [70.02, WHOLE, '70'], [78.6, WHOLE, '79'], [70.5, WHOLE, '71'], [70.49, WHOLE, '70'], [99.5, WHOLE, '100'],
+  [0.5, WHOLE, '1'], [0.49, WHOLE, '0'], [0, WHOLE, '0'], [5402.16, WHOLE, '5402'],
+  [340.8, ALL, '340.8'], [38.94, ALL, '38.94'], [25, ALL, '25'], [0.1, ALL, '0.1'],
+  [1e-7, ALL, '0.0000001'], [1e21, ALL, '1000000000000000000000'],
+], (x, form, expected) => {
+  assert.equal(written(x, form), expected);
+});
+
+// The answer's lines for a reading as it is kept with its run.
+const SCREEN = 'A cathode reading holds the screen current too: the plate alone dissipates a little less.';
+const nothing = { current: null, volts: null, ohms: 1, tubes: 1 };
+cases('lines', [
+  [{ voltage: 450, dissipation: 25, ...nothing, current: 38.9 },
+    ['38.9\u00a0mA at 450\u00a0V: 17.5\u00a0W, 70\u00a0% of 25\u00a0W', SCREEN]],
+  [{ voltage: 340.8, dissipation: 12, ...nothing, volts: 7.2, ohms: 130, tubes: 2 },
+    ['7.2\u00a0V ÷ 130\u00a0Ω ÷ 2 = 27.7\u00a0mA a tube', '27.7\u00a0mA at 340.8\u00a0V: 9.44\u00a0W, 79\u00a0% of 12\u00a0W', SCREEN]],
+  // Both ways at once; a 1 Ω resistor, mV as mA.
+  [{ voltage: 450, dissipation: 25, current: 38.9, volts: 0.0389, ohms: 1, tubes: 1 },
+    ['38.9\u00a0mA at 450\u00a0V: 17.5\u00a0W, 70\u00a0% of 25\u00a0W', '0.0389\u00a0V ÷ 1\u00a0Ω ÷ 1 = 38.9\u00a0mA a tube',
+      '38.9\u00a0mA at 450\u00a0V: 17.5\u00a0W, 70\u00a0% of 25\u00a0W', SCREEN]],
+  // Halves: 17.45 W and a share of 70.5 % go up.
+  [{ voltage: 500, dissipation: 25, ...nothing, current: 34.9 },
+    ['34.9\u00a0mA at 500\u00a0V: 17.5\u00a0W, 70\u00a0% of 25\u00a0W', SCREEN]],
+  [{ voltage: 400, dissipation: 20, ...nothing, current: 35.25 },
+    ['35.25\u00a0mA at 400\u00a0V: 14.1\u00a0W, 71\u00a0% of 20\u00a0W', SCREEN]],
+  // Below 1 mA, and 1000 W and more (a current typed in amperes, say).
+  [{ voltage: 450, dissipation: 25, ...nothing, current: 0.389 },
+    ['0.389\u00a0mA at 450\u00a0V: 0.175\u00a0W, 1\u00a0% of 25\u00a0W', SCREEN]],
+  [{ voltage: 450, dissipation: 25, ...nothing, current: 2743.3 },
+    ['2743.3\u00a0mA at 450\u00a0V: 1234\u00a0W, 4938\u00a0% of 25\u00a0W', SCREEN]],
+  [{ voltage: 340.8, dissipation: 12, ...nothing, volts: 0.05, ohms: 130, tubes: 1 },
+    ['0.05\u00a0V ÷ 130\u00a0Ω ÷ 1 = 0.385\u00a0mA a tube', '0.385\u00a0mA at 340.8\u00a0V: 0.131\u00a0W, 1\u00a0% of 12\u00a0W', SCREEN]],
+  // 0 mA, 0 V across the resistor: 0 W.
+  [{ voltage: 450, dissipation: 25, ...nothing, current: 0 }, ['0\u00a0mA at 450\u00a0V: 0\u00a0W, 0\u00a0% of 25\u00a0W', SCREEN]],
+  [{ voltage: 450, dissipation: 25, ...nothing, volts: 0 },
+    ['0\u00a0V ÷ 1\u00a0Ω ÷ 1 = 0\u00a0mA a tube', '0\u00a0mA at 450\u00a0V: 0\u00a0W, 0\u00a0% of 25\u00a0W', SCREEN]],
+  // No cathode answer without a resistor above 0 Ω and a whole number of
+  // tubes; the measured current's answer still stands.
+  [{ voltage: 450, dissipation: 25, current: 38.9, volts: 7.2, ohms: 0, tubes: 1 },
+    ['38.9\u00a0mA at 450\u00a0V: 17.5\u00a0W, 70\u00a0% of 25\u00a0W', SCREEN]],
+  [{ voltage: 450, dissipation: 25, ...nothing, volts: 7.2, ohms: null }, []],
+  [{ voltage: 450, dissipation: 25, ...nothing, volts: 7.2, ohms: 130, tubes: 0 }, []],
+  [{ voltage: 450, dissipation: 25, ...nothing, volts: 7.2, ohms: 130, tubes: null }, []],
+  [{ voltage: 450, dissipation: 25, ...nothing, volts: 7.2, ohms: 130, tubes: 1.5 }, []],
+  // Empty fields; no reading.
+  [{ voltage: 450, dissipation: 25, ...nothing }, []],
+  [null, []], [undefined, []],
+  // A table of 0 V or 0 W (the panel offers none), and a reading kept
+  // damaged: nothing.
+  [{ voltage: 0, dissipation: 25, ...nothing, current: 38.9 }, []],
+  [{ voltage: 450, dissipation: 0, ...nothing, current: 38.9 }, []],
+  [{ voltage: '450', dissipation: 25, ...nothing, current: 38.9 }, []],
+  [{ voltage: 450, dissipation: 25, ...nothing, current: -38.9 }, []],
+  [{ voltage: 450, dissipation: 25, ...nothing, current: '38.9' }, []],
+  [{ voltage: 450, dissipation: 25, ...nothing, current: null, volts: 7.2, ohms: 130, tubes: '2' }, []],
+  [[450, 25], []],
+], (reading, lines) => {
+  assert.deepEqual(readingLines(reading), lines);
+});
+
+// In German: a decimal comma, the same answer.
+pageLanguage.use(bundle, 'de');
+cases('German', [
+  [{ voltage: 340.8, dissipation: 12, ...nothing, volts: 7.2, ohms: 130, tubes: 2 },
+    ['7,2\u00a0V ÷ 130\u00a0Ω ÷ 2 = 27,7\u00a0mA je Röhre', '27,7\u00a0mA bei 340,8\u00a0V: 9,44\u00a0W, 79\u00a0% von 12\u00a0W']],
+], (reading, lines) => {
+  assert.deepEqual(readingLines(reading).slice(0, -1), lines);
+});
+
+if (failed > 0) process.exitCode = 1;

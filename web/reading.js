@@ -1,0 +1,184 @@
+// Check a reading: once a run's table is out, where a current measured at
+// the bench stands against it. The panel below the console takes the
+// table's plate voltage and dissipation as the program read them (the same
+// reads of what was typed, input-note.js), and a current: measured (a bias
+// probe, or the millivolts across a 1 Ω resistor), or, for cathode bias,
+// the voltage across the cathode resistor, that resistor and the number of
+// tubes sharing it (current per tube: volts / ohms × 1000 / tubes). It
+// answers with the dissipation that the current means at the table's
+// voltage (V × mA / 1000) and its share of the table's dissipation, and
+// with the line that a cathode reading holds the screen current too. It
+// gives no verdict: the data sheet and the amplifier's service notes do.
+//
+// These are the page's own fields, not the program's: they read a decimal
+// point and a decimal comma alike. A field that cannot be read says so,
+// and no answer uses it.
+//
+// The reading is kept with its run (Terminal's record, RunsKept) as
+// numbers, { voltage, dissipation, current, volts, ohms, tubes } (null for
+// a field not read), so that readingLines() says it again in any language.
+//
+// Numbers are written in the page's language (its decimal mark, the
+// message reading.decimal), never with an exponent or a thousands
+// separator, trailing zeros dropped. What was typed, and the table's
+// numbers, are written with every digit (the table's as the shortest
+// decimal that the program reads as the same value: 340.8, not
+// 340.79998779296875); what is worked out to three significant digits
+// (17.5 W, 9.44 W, 0.389 mA; 0.039 mA for 0.0390), from 1000 up to whole
+// units (1235 W, never 1.24e+3 or 1230), and the share to a whole percent.
+// Halves go up, as the number's shortest decimal writing reads (17.45 W is
+// 17.5 W; a share of 70.5 % is 71 %).
+
+import { numbersRead } from './input-note.js';
+import { pageText } from './page-language.js';
+
+// A number typed in one of the page's fields: digits with at most one
+// decimal point or comma ("38.9", "38,9", ",5", "38."), white space around;
+// null for an empty field, NaN for one that cannot be read.
+export function fieldNumber(text) {
+  const typed = text.trim();
+  if (typed === '') return null;
+  const number = /^(\d+[.,]?\d*|[.,]\d+)$/.test(typed) ? Number(typed.replace(',', '.')) : NaN;
+  return Number.isFinite(number) ? number : NaN;
+}
+
+// The current of each tube (mA) from the voltage across the cathode
+// resistor that tubes share; null unless ohms is above 0 and tubes a whole
+// number, 1 or more.
+export function cathodeCurrent(volts, ohms, tubes) {
+  return ohms > 0 && Number.isInteger(tubes) && tubes >= 1 ? volts * 1000 / ohms / tubes : null;
+}
+
+// What a current (mA) means at a plate voltage (V): watts, and their share
+// (%) of a table's dissipation (W); no share (null) of 0 W.
+export function dissipationOf(current, voltage, dissipation) {
+  return {
+    watts: voltage * current / 1000,
+    share: dissipation > 0 ? voltage * current / (dissipation * 10) : null,
+  };
+}
+
+// How written() writes a number: with every digit of its shortest
+// writing, to three significant digits but at least to whole units, or
+// whole.
+export const ALL = { maximumSignificantDigits: 21 };
+export const THREE = { maximumSignificantDigits: 3, maximumFractionDigits: 0, roundingPriority: 'morePrecision' };
+export const WHOLE = { maximumFractionDigits: 0 };
+
+// x (finite, 0 or more) in decimal with the page's decimal mark, halves up
+// as its shortest writing reads: Intl rounds a string's decimal exactly
+// (a number's it may round as its binary value is, 17.45 as 17.4499…).
+export function written(x, form = ALL) {
+  return new Intl.NumberFormat('en', { useGrouping: false, ...form }).format(String(x))
+    .replace('.', pageText('reading.decimal'));
+}
+
+const isNumber = (x) => typeof x === 'number' && Number.isFinite(x) && x >= 0;
+
+// The answer's lines for a reading kept with a run, in the page's language:
+// for the measured current, for the cathode resistor, and the line on the
+// screen current; [] for none (or for a table of no positive voltage and
+// dissipation).
+export function readingLines(reading) {
+  const { voltage, dissipation, current, volts, ohms, tubes } = reading ?? {};
+  if (!(isNumber(voltage) && voltage > 0 && isNumber(dissipation) && dissipation > 0)) return [];
+  // "38.9 mA at 450 V: 17.5 W, 70 % of 25 W"
+  const answer = (mA, typed) => {
+    const { watts, share } = dissipationOf(mA, voltage, dissipation);
+    return pageText('reading.answer', {
+      current: typed, voltage: written(voltage), watts: written(watts, THREE),
+      share: written(share, WHOLE), dissipation: written(dissipation),
+    });
+  };
+  const lines = isNumber(current) ? [answer(current, written(current))] : [];
+  const perTube = [volts, ohms, tubes].every(isNumber) ? cathodeCurrent(volts, ohms, tubes) : null;
+  if (perTube !== null) {
+    const mA = written(perTube, THREE);
+    lines.push(pageText('reading.perTube', {
+      volts: written(volts), ohms: written(ohms), tubes: written(tubes), current: mA,
+    }), answer(perTube, mA));
+  }
+  if (lines.length > 0) lines.push(pageText('reading.screen'));
+  return lines;
+}
+
+// A value the program stored (a float) as the shortest decimal that it
+// reads as the same value.
+function shortest(x) {
+  for (let digits = 1; ; ++digits) {
+    const number = Number(x.toPrecision(digits));
+    if (Math.fround(number) === x) return number;
+  }
+}
+
+// The fields, in the panel's order, and what each holds for a run until
+// changed.
+const FIELDS = ['current', 'volts', 'ohms', 'tubes'];
+const FIRST = ['', '', '1', '1'];
+
+// What is wrong with a field's number (null: empty), as a message; null
+// for nothing.
+function fault(name, number) {
+  if (name === 'ohms') return number > 0 ? null : 'reading.aboveZero';
+  if (name === 'tubes') return Number.isInteger(number) && number >= 1 ? null : 'reading.whole';
+  return Number.isNaN(number) ? 'reading.unreadable' : null;
+}
+
+// The panel in section (page.html's #reading: its heading, a label for
+// each of FIELDS with the field and a line for its fault, and the answer,
+// #reading-answer). changed(reading) hears each change of what the fields
+// read: the reading to keep with the run, or null. Returns { show(pieces),
+// hide(), retell() }: show() for the table that the text handed to the
+// program gave (no panel where a read failed or gave no positive number),
+// hide() for the next run, retell() in another language.
+export function readingPanel(section, changed) {
+  const labels = [...section.querySelectorAll('label')];
+  let table = null; // { voltage, dissipation }
+
+  const update = () => {
+    const numbers = {};
+    FIELDS.forEach((name, index) => {
+      const [, input, line] = labels[index].children;
+      const number = fieldNumber(input.value);
+      const wrong = fault(name, number);
+      line.textContent = wrong ? pageText(wrong) : '';
+      input.ariaInvalid = wrong ? 'true' : null;
+      numbers[name] = wrong ? null : number;
+    });
+    const reading = table && (numbers.current !== null || numbers.volts !== null) ? { ...table, ...numbers } : null;
+    section.querySelector('#reading-answer').replaceChildren(...readingLines(reading).map((line) => {
+      const paragraph = document.createElement('p');
+      paragraph.textContent = line;
+      return paragraph;
+    }));
+    changed(reading);
+  };
+  const tell = () => {
+    if (!table) return;
+    section.querySelector('h2').textContent = pageText('reading.heading',
+      { voltage: written(table.voltage), dissipation: written(table.dissipation) });
+    update();
+  };
+  section.addEventListener('input', update);
+
+  return {
+    show(pieces) {
+      const [voltage, dissipation] = numbersRead(pieces);
+      const positive = (x) => Number.isFinite(x) && x > 0;
+      table = positive(voltage) && positive(dissipation)
+        ? { voltage: shortest(voltage), dissipation: shortest(dissipation) } : null;
+      section.hidden = !table;
+      tell();
+    },
+    hide() {
+      section.hidden = true;
+      table = null;
+      section.querySelector('h2').textContent = '';
+      FIRST.forEach((value, index) => {
+        labels[index].querySelector('input').value = value;
+      });
+      update();
+    },
+    retell: tell,
+  };
+}
