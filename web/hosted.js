@@ -1,15 +1,12 @@
 // The hosted page keeps itself for use without a network: the service
 // worker beside it caches the page on the first visit and serves it from
-// there on. (A page opened from a file has no service worker, nor a
-// manifest: there this does nothing.) An app installed from it takes its
-// name from the manifest of the page's language (English's is the plain
-// one). The page fetches its language's texts from beside it (the worker
-// keeps them).
+// there on. (The single page, opened from a file, has no service worker
+// nor manifest: its script is built without this.) An app installed from
+// it takes its name from the manifest of the page's language (English's is
+// the plain one). The page fetches its language's texts from beside it
+// (the worker keeps them).
 
 import { pageLanguage } from './page-language.js';
-
-// Whether this is the hosted page: it links its manifest.
-export const isHosted = () => document.querySelector('link[rel="manifest"]') !== null;
 
 export function hostPage() {
   pageLanguage.fetchMessages = async (code) => {

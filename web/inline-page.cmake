@@ -23,14 +23,22 @@ endfunction()
 
 # The style and the script as the page holds them, minified by esbuild: the
 # style sheet with its settings filled, and the script, the page's modules
-# from ENTRY bundled into one classic script (strict, as the modules are).
+# from ENTRY bundled into one classic script (strict, as the modules are);
+# HOSTED, the build setting main.js reads, leaves the service worker and the
+# manifest (hosted.js) out of the single page's.
 file(READ ${STYLE} STYLE)
 string(CONFIGURE "${STYLE}" STYLE @ONLY)
 file(WRITE ${PAGE}.css "${STYLE}")
 execute_process(COMMAND ${ESBUILD} --loader=css --minify --charset=utf8 --log-level=warning
   INPUT_FILE ${PAGE}.css OUTPUT_VARIABLE STYLE COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE ${PAGE}.css)
+if(HOSTED)
+  set(hosted_script true)
+else()
+  set(hosted_script false)
+endif()
 execute_process(COMMAND ${ESBUILD} ${ENTRY} --bundle --format=iife --minify --charset=utf8
+  --define:HOSTED=${hosted_script}
   --legal-comments=none "--banner:js='use strict';" --log-level=warning
   OUTPUT_VARIABLE SCRIPT COMMAND_ERROR_IS_FATAL ANY)
 string(STRIP "${STYLE}" STYLE)
@@ -76,8 +84,9 @@ if(HOSTED)
   string(JSON count LENGTH "${bundle}" languages)
   math(EXPR last "${count} - 1")
   foreach(i RANGE ${last})
-    string(JSON bundle REMOVE "${bundle}" languages ${i} messages)
+    string(JSON bundle REMOVE "${bundle}" languages ${i} texts)
   endforeach()
+  string(JSON bundle REMOVE "${bundle}" keys)
   file(WRITE ${PAGE}.messages "${bundle}")
   set(MESSAGES ${PAGE}.messages)
 endif()
@@ -87,14 +96,21 @@ execute_process(COMMAND ${ZOPFLI} -c ${MESSAGES}
 if(HOSTED)
   file(REMOVE ${PAGE}.messages)
 endif()
-string(JSON english GET "${full_bundle}" languages 0 messages)
+# English's texts by key (english_KEY).
+string(JSON count LENGTH "${full_bundle}" keys)
+math(EXPR last "${count} - 1")
+string(JSON english_texts GET "${full_bundle}" languages 0 texts)
+foreach(i RANGE ${last})
+  string(JSON key GET "${full_bundle}" keys ${i})
+  string(JSON english_${key} GET "${english_texts}" ${i})
+endforeach()
 string(JSON program GET "${full_bundle}" program)
 # An English message as HTML text, its placeholders filled; with BOXED,
 # each of the program's words in its box of one line, as the script writes it.
 function(english key result)
   string(ASCII 1 open)
   string(ASCII 2 close)
-  string(JSON text GET "${english}" "${key}")
+  set(text "${english_${key}}")
   string(REPLACE "{version}" "${PROJECT_VERSION}" text "${text}")
   string(JSON count LENGTH "${program}")
   math(EXPR last "${count} - 1")

@@ -3,7 +3,7 @@
 // run in the console; once it has ended the page says so
 // and offers to run it again, below the runs before (kept in the browser).
 
-import { hostPage, isHosted } from './hosted.js';
+import { hostPage } from './hosted.js';
 import { keypad } from './keypad.js';
 import { pageLanguage, pageText } from './page-language.js';
 import { readingPanel } from './reading.js';
@@ -65,7 +65,7 @@ async function start() {
   // The program compiles while the page's texts are put in their language.
   // The console's font is measured before the page is first painted, which
   // lays it out once with that font in any case.
-  if (isHosted()) hostPage();
+  if (HOSTED) hostPage(); // (a build setting: the single page has no worker nor manifest)
   pageLanguage.early();
   const log = document.getElementById('console');
   measureCell(log);

@@ -17,8 +17,11 @@
 # same in every language; a text names them by placeholder too. Any fault
 # stops the build with the file and the key.
 #
-# OUTPUT gets the bundle, as compact JSON:
-#   { "program": { name: word }, "languages": [ { "code", "name", "messages" }, ... ] }
+# OUTPUT gets the bundle, as compact JSON, each key named once and each
+# language's texts in the keys' order (the page carries every language's
+# texts, and names repeated in each would cost its bytes):
+#   { "program": { name: word }, "keys": [ key, ... ],
+#     "languages": [ { "code", "name", "texts": [ text, ... ] }, ... ] }
 # SPLIT gets each language as a file of its own, messages-CODE.json:
 # { "code", "name", "messages" } (the hosted page fetches its language's).
 
@@ -82,6 +85,22 @@ function(compact_object file json member result)
     endif()
   endforeach()
   set(${result} "{${out}}" PARENT_SCOPE)
+endfunction()
+
+# The texts of an object of texts, in the order of keys, as a JSON array.
+# (Joined as text: a text may hold ";", a CMake list's separator.)
+function(texts_array json keys result)
+  set(out "")
+  foreach(key IN LISTS keys)
+    string(JSON text GET "${json}" "${key}")
+    json_string("${text}" v)
+    if(out STREQUAL "")
+      set(out "${v}")
+    else()
+      string(APPEND out ",${v}")
+    endif()
+  endforeach()
+  set(${result} "[${out}]" PARENT_SCOPE)
 endfunction()
 
 # One member (an object) of a file's JSON, or a fault.
@@ -167,19 +186,28 @@ foreach(language IN LISTS LANGUAGES)
   compact_object("${file}" "${messages}" message messages_json)
   json_string("${language}" code_json)
   json_string("${name}" name_json)
-  if(NOT languages_json STREQUAL "")
-    string(APPEND languages_json ",")
+  set(split_${language} "{\"code\":${code_json},\"name\":${name_json},\"messages\":${messages_json}}")
+  # (A language without English's keys is a fault, reported below.)
+  if(keys STREQUAL english_keys)
+    if(NOT languages_json STREQUAL "")
+      string(APPEND languages_json ",")
+    endif()
+    texts_array("${messages}" "${english_keys}" texts_json)
+    string(APPEND languages_json "{\"code\":${code_json},\"name\":${name_json},\"texts\":${texts_json}}")
   endif()
-  set(language_json "{\"code\":${code_json},\"name\":${name_json},\"messages\":${messages_json}}")
-  string(APPEND languages_json "${language_json}")
-  set(split_${language} "${language_json}")
 endforeach()
 
 if(NOT faults STREQUAL "")
   message(FATAL_ERROR "messages: the page's texts are not complete:${faults}")
 endif()
 if(OUTPUT)
-  file(WRITE "${OUTPUT}" "{\"program\":${program_json},\"languages\":[${languages_json}]}")
+  set(keys_json "")
+  foreach(key IN LISTS english_keys)
+    json_string("${key}" k)
+    list(APPEND keys_json "${k}")
+  endforeach()
+  list(JOIN keys_json "," keys_json)
+  file(WRITE "${OUTPUT}" "{\"program\":${program_json},\"keys\":[${keys_json}],\"languages\":[${languages_json}]}")
 endif()
 if(SPLIT)
   foreach(language IN LISTS LANGUAGES)

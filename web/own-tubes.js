@@ -8,14 +8,8 @@
 // costs nothing else: the tubes stay while the page is open, and the
 // form's line says so, once.
 
+import { fieldNumber } from './field-number.js';
 import { pageText } from './page-language.js';
-
-// The watts that the text of a field of the page's says, or NaN: digits
-// with at most one decimal point or comma.
-export function fieldNumber(text) {
-  const number = text.trim().replace(',', '.');
-  return /^(\d+\.?\d*|\.\d+)$/.test(number) ? Number(number) : NaN;
-}
 
 // A tube as kept: a name of at most 40 characters (the field takes no
 // more), without space at its ends, and positive, finite watts.

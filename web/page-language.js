@@ -100,9 +100,13 @@ export const pageLanguage = (() => {
   }
 
   return {
-    // The bundle's texts, in language (a code), without a page.
+    // The bundle's texts, in language (a code), without a page. The
+    // bundle names each key once, and gives each language's texts in their
+    // order (those the hosted page fetches, not at all).
     use(bundle, code = 'en') {
-      ({ program, languages } = bundle);
+      program = bundle.program;
+      languages = bundle.languages.map(({ code: own, name, texts }) => ({ code: own, name,
+        messages: texts && Object.fromEntries(bundle.keys.map((key, i) => [key, texts[i]])) }));
       current = languages.find((l) => l.code === code) ?? languages[0];
     },
     // Where a language's messages come from when the bundle lacks them.

@@ -29,18 +29,9 @@
 // Halves go up, as the number's shortest decimal writing reads (17.45 W is
 // 17.5 W; a share of 70.5 % is 71 %).
 
+import { fieldNumber } from './field-number.js';
 import { numbersRead } from './input-note.js';
 import { pageText } from './page-language.js';
-
-// A number typed in one of the page's fields: digits with at most one
-// decimal point or comma ("38.9", "38,9", ",5", "38."), white space around;
-// null for an empty field, NaN for one that cannot be read.
-export function fieldNumber(text) {
-  const typed = text.trim();
-  if (typed === '') return null;
-  const number = /^(\d+[.,]?\d*|[.,]\d+)$/.test(typed) ? Number(typed.replace(',', '.')) : NaN;
-  return Number.isFinite(number) ? number : NaN;
-}
 
 // The current of each tube (mA) from the voltage across the cathode
 // resistor that tubes share; null unless ohms is above 0 and tubes a whole

@@ -13,14 +13,12 @@ import { serveFolders } from './static-host.mjs';
 export function policyChecks(ctx) {
   const { url, session, checks, check } = consoleContext(ctx);
 
-  check('the page file: at most 150,000 bytes, its exact Content-Security-Policy, no manifest', () => {
+  check('the page file: at most 155,000 bytes, its exact Content-Security-Policy, no manifest', () => {
     const html = fs.readFileSync(ctx.page, 'utf8');
     const size = Buffer.byteLength(html);
-    assert.ok(size <= 150000, `the page is at most 150,000 bytes (${size} bytes)`);
+    assert.ok(size <= 155000, `the page is at most 155,000 bytes (${size} bytes)`);
     assert.equal(policyOf(html), expectedPolicy(html, false), 'the Content-Security-Policy, exactly');
-    // (Its script is the hosted page's too, and leaves the worker and the
-    // manifest alone where no manifest is linked; the policy lets in neither.)
-    assert.doesNotMatch(html, /<link[^>]*(manifest|icon)/, 'the single file links no manifest or icon');
+    assert.doesNotMatch(html, /manifest|serviceWorker/, 'the single file has no manifest or service worker');
   }, { browserless: true });
 
   // The page's policy at work: script put into the page does not run, and

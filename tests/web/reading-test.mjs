@@ -9,9 +9,10 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import { fieldNumber } from '../../web/field-number.js';
 import { pageLanguage } from '../../web/page-language.js';
 import {
-  ALL, THREE, WHOLE, cathodeCurrent, dissipationOf, fieldNumber, readingLines, written,
+  ALL, THREE, WHOLE, cathodeCurrent, dissipationOf, readingLines, written,
 } from '../../web/reading.js';
 
 const bundle = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
