@@ -300,7 +300,7 @@ export class RunsKept {
         // Not copied.
       }
       field.remove();
-      button.focus();
+      button.focus({ preventScroll: true });
     }
     if (!copied) {
       this.#say('notCopied');

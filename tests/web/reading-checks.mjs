@@ -240,8 +240,11 @@ export function readingChecks(ctx) {
     assert.deepEqual((await panel(tab)).fields.map((f) => f.value), ['', '', '1', '1'], 'the next run\'s fields as they start');
     await tab.goto(url);
     await load(tab, url);
-    assert.deepEqual(await kept(tab), [[text, FOR_450.join('\n')], [second, cathode.join('\n')]], 'both, after a reload');
-    // Copied: the console's text, an empty line, the reading's lines.
+    assert.deepEqual(await kept(tab), [[second, cathode.join('\n')], [text, FOR_450.join('\n')]], 'both, after a reload, newest first');
+    // Copied (the older run, the last): its time, the console's text, an
+    // empty line, the reading's lines.
+    const time = await tab.eval(() => [...document.querySelectorAll('#earlier .run')].at(-1)
+      .querySelector('time').textContent);
     await tab.eval(() => {
       window.copied = [];
       const writeText = (copied) => {
@@ -249,10 +252,10 @@ export function readingChecks(ctx) {
         return Promise.resolve();
       };
       Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
-      document.querySelector('#earlier .run button').click();
+      [...document.querySelectorAll('#earlier .run')].at(-1).querySelector('button').click();
     });
     await tab.waitFor('the copy', () => window.copied.length === 1);
-    assert.equal(await tab.eval(() => window.copied[0]), `${text}\n${FOR_450.join('\n')}\n`, 'the copied text');
+    assert.equal(await tab.eval(() => window.copied[0]), `${time}\n${text}\n${FOR_450.join('\n')}\n`, 'the copied text');
     // In German, with a decimal comma.
     await tab.eval(() => {
       const choice = document.getElementById('language');
@@ -260,7 +263,7 @@ export function readingChecks(ctx) {
       choice.dispatchEvent(new Event('change'));
     });
     await tab.waitFor('German', () => document.documentElement.lang === 'de');
-    const german = (await kept(tab))[1][1].split('\n');
+    const german = (await kept(tab))[0][1].split('\n');
     assert.deepEqual(german.slice(0, 2), [`7,2${N}V ÷ 130${N}Ω ÷ 2 = 27,7${N}mA je Röhre`,
       `27,7${N}mA bei 340,8${N}V: 9,44${N}W, 79${N}% von 12${N}W`], 'said again in German');
     // On paper (Chromium prints by its emulated print media; elsewhere the
