@@ -118,6 +118,12 @@ export function tubeList(select, terminal) {
       else chosen = null;
     }
     if (chosen !== before[0] || waiting !== before[1]) show();
+    // At the dissipation prompt the list comes into view, for one hand on
+    // a phone (the console then keeps its cursor's line in view, which
+    // comes first where both do not fit).
+    if (state === 'reading' && atPrompt() && terminal.typed === '' && !waiting) {
+      select.parentElement.scrollIntoView({ block: 'nearest' });
+    }
   }).observe(log, { attributeFilter: ['data-state'], attributeOldValue: true });
 
   const own = ownTubes((mine) => {
