@@ -19,8 +19,15 @@ const good = ({ tube, watts }) => typeof tube === 'string' && /^\S(.{0,38}\S)?$/
 // The user's own tubes, as { tube, watts, own: true } each; changed(tubes)
 // whenever one is added or removed.
 export function ownTubes(changed) {
-  const [form, name, watts, line, list] = ['own-tube', 'own-name', 'own-watts', 'own-said', 'own-list']
-    .map((id) => document.getElementById(id));
+  const [open, box, form, name, watts, line, list] = ['own-open', 'own-box', 'own-tube', 'own-name',
+    'own-watts', 'own-said', 'own-list'].map((id) => document.getElementById(id));
+  // "Add a tube" opens and closes the form and the list. (A button, not a
+  // details element: with a closed details on the page, Chromium took 50 s,
+  // not 2, over a paste of 100,000 lines into the console.)
+  open.addEventListener('click', () => {
+    box.hidden = !box.hidden;
+    open.setAttribute('aria-expanded', String(!box.hidden));
+  });
   const folder = location.protocol === 'file:' ? location.pathname : new URL('.', location.href).pathname;
   const key = `valthorniquemar:tubes:${folder}`;
   let storage = null;

@@ -291,7 +291,7 @@ export function benchChecks(ctx) {
   const formLine = (tab) => tab.eval(() => document.getElementById('own-said').textContent);
   // Types name and watts into the form (opened first) and saves.
   const addTube = async (tab, name, watts) => {
-    if (!await tab.eval(() => document.getElementById('own-tubes').open)) await tab.click('#own-tubes summary');
+    if (await tab.eval(() => document.getElementById('own-box').hidden)) await tab.click('#own-open');
     await tab.eval(() => { for (const id of ['own-name', 'own-watts']) document.getElementById(id).value = ''; });
     await tab.click('#own-name');
     await tab.type(name);
