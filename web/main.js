@@ -1,14 +1,19 @@
 // The page's start: the program, gzip-compressed (in the single page inlined
 // in base64, beside the hosted page a file of its own), is compiled once and
-// run in the console; once it has ended the page says so
-// and offers to run it again, below the runs before (kept in the browser).
+// run in the console; once it has ended the page says so and offers to run
+// it again, below the runs before (kept in the browser). The console is
+// three parts (the line discipline, its view, the keyboard) and the run's
+// record beside it; this puts them and the rest of the page together.
 
+import { ConsoleView } from './console-view.js';
 import { hostPage } from './hosted.js';
+import { Keyboard } from './keyboard.js';
 import { keypad } from './keypad.js';
+import { LineDiscipline } from './line-discipline.js';
 import { pageLanguage, pageText } from './page-language.js';
 import { readingPanel } from './reading.js';
+import { RunRecord } from './run-record.js';
 import { RunsKept } from './runs-kept.js';
-import { Terminal } from './terminal.js';
 import { tubeList } from './tube-list.js';
 import { WasiHost } from './wasi-host.js';
 
@@ -75,24 +80,26 @@ async function start() {
   await nextTask();
   const ending = document.getElementById('ending');
   const again = document.getElementById('again');
+  const note = document.getElementById('note');
   const runs = new RunsKept(document.getElementById('earlier'), document.getElementById('runs-status'));
-  const terminal = new Terminal(log, document.getElementById('keyboard'), {
-    ending,
-    hint: document.getElementById('hint'),
-    note: document.getElementById('note'),
-    runs,
-    caption: document.getElementById('caption'),
+  let run = null; // the next run, once the program is compiled
+  const discipline = new LineDiscipline();
+  const view = new ConsoleView(log, discipline, { ending, note });
+  const keyboard = new Keyboard(document.getElementById('keyboard'), log.parentElement, discipline, view,
+    () => run?.());
+  const record = new RunRecord(discipline, keyboard, view, {
+    caption: document.getElementById('caption'), note, hint: document.getElementById('hint'),
   });
   await nextTask();
-  const tubes = tubeList(document.getElementById('tube'), terminal);
-  keypad(document.getElementById('keypad'), terminal);
+  const tubes = tubeList(document.getElementById('tube'), { discipline, keyboard, record });
+  keypad(document.getElementById('keypad'), keyboard);
   // A reading checked against the run's table is kept with the run.
   const reading = readingPanel(document.getElementById('reading'), (measured) => {
-    terminal.measured = measured;
+    record.measured = measured;
     runs.readingChanged(measured);
   });
   pageLanguage.onChange(() => {
-    terminal.retell();
+    record.retell();
     runs.retell();
     tubes.retell();
     reading.retell();
@@ -101,27 +108,29 @@ async function start() {
   await nextTask();
 
   let running = false;
-  const run = async () => {
+  run = async () => {
     if (running) return;
     running = true;
     ending.hidden = true;
-    terminal.reset();
+    // The run that has ended stays on the page as it was, above the next.
+    if (discipline.text !== '') runs.keep(record.record);
+    discipline.reset();
     reading.hide();
-    terminal.focus();
+    keyboard.focus();
     await nextTask();
     try {
-      await new WasiHost(terminal).run(module, 'valthorniquemar');
+      await new WasiHost(discipline).run(module, 'valthorniquemar');
     } catch (error) {
       // This run failed (the browser out of memory, say): the console says
       // why, and the page still offers to run it again.
-      terminal.write(new TextEncoder().encode(`\n${pageText('error.run', { error: error.message })}\n`));
+      discipline.write(new TextEncoder().encode(`\n${pageText('error.run', { error: error.message })}\n`));
     } finally {
       running = false;
     }
     ending.hidden = false;
-    terminal.ended(run);
-    runs.ended(terminal.record);
-    reading.show(terminal.handed);
+    discipline.end();
+    runs.ended(record.record);
+    reading.show(discipline.handed);
   };
   again.addEventListener('click', run);
   await run();

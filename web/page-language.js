@@ -14,8 +14,11 @@
 // until its texts are in their language, so that no English shows first
 // (console.css).
 
+import { browserStore } from './browser-store.js';
+
 export const pageLanguage = (() => {
-  const KEPT = 'valthorniquemar.language';
+  // The choice is kept for every copy of the page on a host alike.
+  const store = browserStore('valthorniquemar.language');
   let program = {};
   let languages = [];
   let current = null;
@@ -44,21 +47,15 @@ export const pageLanguage = (() => {
   }
 
   // The browser may keep nothing (storage turned off, or full): then the
-  // choice lasts as long as the page.
+  // choice lasts as long as the page. (An older build kept the code alone.)
   function kept() {
-    try {
-      return localStorage.getItem(KEPT);
-    } catch {
-      return null;
-    }
+    const { status, value, text } = store.read();
+    const code = status === 'damaged' ? text : value?.language;
+    return typeof code === 'string' ? code : null;
   }
 
   function keep(code) {
-    try {
-      localStorage.setItem(KEPT, code);
-    } catch {
-      // Not kept.
-    }
+    store.write({ language: code });
   }
 
   // Of the codes of the languages the page speaks (English's first), the
@@ -144,6 +141,10 @@ export const pageLanguage = (() => {
     // The code of the language to show, from the page's choice of them.
     choice() {
       return chosen([...document.getElementById('language').options].map((option) => option.value));
+    },
+    // The program's own words that the texts quote, by name.
+    get programWords() {
+      return program;
     },
     // Whether a language's texts are here to say things in.
     get ready() {

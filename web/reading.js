@@ -1,7 +1,7 @@
 // Check a reading: once a run's table is out, where a current measured at
 // the bench stands against it. The panel below the console takes the
 // table's plate voltage and dissipation as the program read them (the same
-// reads of what was typed, input-note.js), and a current: measured (a bias
+// reads of what was typed, numbers-read.js), and a current: measured (a bias
 // probe, or the millivolts across a 1 Ω resistor), or, for cathode bias,
 // the voltage across the cathode resistor, that resistor and the number of
 // tubes sharing it (current per tube: volts / ohms × 1000 / tubes). It
@@ -14,7 +14,7 @@
 // point and a decimal comma alike. A field that cannot be read says so,
 // and no answer uses it.
 //
-// The reading is kept with its run (Terminal's record, RunsKept) as
+// The reading is kept with its run (the run's record, RunsKept) as
 // numbers, { voltage, dissipation, current, volts, ohms, tubes } (null for
 // a field not read), so that readingLines() says it again in any language.
 //
@@ -30,7 +30,7 @@
 // 17.5 W; a share of 70.5 % is 71 %).
 
 import { fieldNumber } from './field-number.js';
-import { numbersRead } from './input-note.js';
+import { numbersRead } from './numbers-read.js';
 import { pageText } from './page-language.js';
 
 // The current of each tube (mA) from the voltage across the cathode
