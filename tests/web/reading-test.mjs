@@ -70,7 +70,7 @@ cases('dissipation', [
 // percent; every digit of what was typed; halves up as the number's
 // shortest decimal writing reads; no exponent; trailing zeros dropped.
 cases('written', [
-  [17.505, THREE, '17.5'], [9.437538461538462, THREE, '9.44'], [27.692307692307693, THREE, '27.7'],
+  [17.505, THREE, '17.5'], [9.437538461538463, THREE, '9.44'], [27.692307692307693, THREE, '27.7'],
   [17.45, THREE, '17.5'], [17.449999, THREE, '17.4'], [0.3885, THREE, '0.389'], [2.675, THREE, '2.68'],
   [0.389, THREE, '0.389'], [0.0389, THREE, '0.0389'], [0.03895, THREE, '0.039'], [0.00012345, THREE, '0.000123'],
   [20, THREE, '20'], [100.5, THREE, '101'], [999.4, THREE, '999'], [999.5, THREE, '1000'],
