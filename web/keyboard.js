@@ -40,8 +40,7 @@ export class Keyboard extends EventTarget {
     this.#view = view;
     this.#runAgain = runAgain;
     field.addEventListener('keydown', (event) => this.#keyDown(event));
-    field.addEventListener('focus', () => this.dispatchEvent(new Event('focus')));
-    field.addEventListener('blur', () => this.dispatchEvent(new Event('blur')));
+    for (const type of ['focus', 'blur']) field.addEventListener(type, () => this.dispatchEvent(new Event(type)));
     field.addEventListener('keyup', (event) => {
       if (event.key === 'Enter') this.#enterHeld = false;
     });
@@ -86,7 +85,7 @@ export class Keyboard extends EventTarget {
   // character typed there the browser puts into the field itself.
   key(key) {
     this.#touch();
-    if (this.#discipline.keysOpen) {
+    if (this.#paused) {
       this.#discipline.pressKey(key.length === 1 ? key : '\n');
     } else if (this.#ended) {
       if (key === 'Enter') this.#runAgain();
@@ -98,6 +97,11 @@ export class Keyboard extends EventTarget {
       this.#field.value = key === 'Backspace' ? value.replace(/.$/su, '') : value + key;
       this.#typed();
     }
+  }
+
+  // The program holds the keys (its pause).
+  get #paused() {
+    return this.#discipline.keysOpen;
   }
 
   get #ended() {
@@ -127,7 +131,7 @@ export class Keyboard extends EventTarget {
     this.#touch();
     // A phone's keyboard (key code 229) says what it does in beforeinput.
     if (event.isComposing || event.keyCode === 229 || MODIFIERS.has(event.key)) return;
-    if (this.#discipline.keysOpen) {
+    if (this.#paused) {
       // Any key will do; the browser's own shortcuts still work.
       if (!event.ctrlKey && !event.metaKey && !/^F\d+$/.test(event.key)) event.preventDefault();
       this.key(event.key);
@@ -157,10 +161,10 @@ export class Keyboard extends EventTarget {
     this.#touch();
     const lineBreak = LINE_BREAKS.has(event.inputType);
     const text = lineBreak ? '\n' : event.data ?? event.dataTransfer?.getData('text/plain');
-    if (this.#discipline.keysOpen || this.#ended) {
+    if (this.#paused || this.#ended) {
       if (!event.cancelable) return; // the input event clears the field
       event.preventDefault();
-      if (this.#discipline.keysOpen) this.#discipline.pressKey(text?.[0] ?? '\n'); // Backspace too
+      if (this.#paused) this.#discipline.pressKey(text?.[0] ?? '\n'); // Backspace too
       else if (text?.[0] === '\n') this.#runAgain();
     } else if (event.cancelable && text && /[\r\n]/.test(text)) {
       event.preventDefault();
@@ -169,7 +173,7 @@ export class Keyboard extends EventTarget {
   }
 
   #paste(event) {
-    if (this.#discipline.keysOpen || this.#ended) return; // beforeinput decides
+    if (this.#paused || this.#ended) return; // beforeinput decides
     const text = event.clipboardData?.getData('text/plain');
     if (!text) return;
     event.preventDefault();
@@ -188,10 +192,10 @@ export class Keyboard extends EventTarget {
   // The field changed: typing, Backspace, a phone's keyboard.
   #typed() {
     const value = this.#field.value;
-    if (this.#discipline.keysOpen || this.#ended) {
+    if (this.#paused || this.#ended) {
       // A key a phone's keyboard sent without a key code.
       this.#field.value = '';
-      if (this.#discipline.keysOpen && value !== '') this.#discipline.pressKey(value[0]);
+      if (this.#paused && value !== '') this.#discipline.pressKey(value[0]);
       else if (this.#ended && value.includes('\n')) this.#runAgain();
       return;
     }

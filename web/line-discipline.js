@@ -55,7 +55,7 @@ export class LineDiscipline extends EventTarget {
     this.#lineWanted = null;
     this.#keyWanted = null;
     this.#keysOpen = false;
-    this.dispatchEvent(new Event('start'));
+    this.#emit('start');
     this.#setState('running');
   }
 
@@ -102,7 +102,7 @@ export class LineDiscipline extends EventTarget {
     this.#keysOpen = true;
     this.#lines = [];
     this.#nextLine = 0;
-    this.dispatchEvent(new Event('keys'));
+    this.#emit('keys');
   }
 
   closeKeys() {
@@ -129,6 +129,10 @@ export class LineDiscipline extends EventTarget {
     resolve(this.#encoder.encode(key).subarray(0, capacity));
   }
 
+  #emit(type) {
+    this.dispatchEvent(new Event(type));
+  }
+
   #output(text) {
     this.#text += text;
     this.dispatchEvent(new CustomEvent('output', { detail: text }));
@@ -136,7 +140,7 @@ export class LineDiscipline extends EventTarget {
 
   #setState(state) {
     this.#state = state;
-    this.dispatchEvent(new Event('state'));
+    this.#emit('state');
   }
 
   #takeLine(capacity) {

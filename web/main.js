@@ -55,7 +55,7 @@ async function fetchedProgram() {
 }
 
 async function compileProgram() {
-  const program = document.getElementById('program') ? unpacked('program') : await fetchedProgram();
+  const program = HOSTED ? await fetchedProgram() : unpacked('program');
   return WebAssembly.compile(await program.arrayBuffer());
 }
 
@@ -64,6 +64,32 @@ async function compileProgram() {
 // page for long.
 function nextTask() {
   return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+// A promise that resolves once the console's first prompt is on screen (the
+// program waits for the first time, and a frame has been drawn), a moment
+// after; or once the first run is over, should it never wait (over()).
+function firstWait(discipline) {
+  let over;
+  const waited = new Promise((resolve) => {
+    over = resolve;
+    const shown = () => {
+      if (discipline.state === 'running') return;
+      discipline.removeEventListener('state', shown);
+      requestAnimationFrame(() => setTimeout(resolve, 0));
+    };
+    discipline.addEventListener('state', shown);
+  });
+  return { waited, over };
+}
+
+// The page in its language's texts should the start fail: it says why.
+function failed(error) {
+  const ending = document.getElementById('ending');
+  ending.textContent = pageLanguage.ready ? pageText('error.start', { error: error.message })
+    : error.message;
+  ending.hidden = false;
+  pageLanguage.reveal();
 }
 
 async function start() {
@@ -77,11 +103,9 @@ async function start() {
   const compiling = compileProgram();
   compiling.catch(() => {}); // its failure is the start's, below
   await pageLanguage.start(await unpacked('messages').json());
-  await nextTask();
   const ending = document.getElementById('ending');
   const again = document.getElementById('again');
   const note = document.getElementById('note');
-  const runs = new RunsKept(document.getElementById('earlier'), document.getElementById('runs-status'));
   let run = null; // the next run, once the program is compiled
   const discipline = new LineDiscipline();
   const view = new ConsoleView(log, discipline, { ending, note });
@@ -90,22 +114,30 @@ async function start() {
   const record = new RunRecord(discipline, keyboard, view, {
     caption: document.getElementById('caption'), note, hint: document.getElementById('hint'),
   });
-  await nextTask();
-  const tubes = tubeList(document.getElementById('tube'), { discipline, keyboard, record });
   keypad(document.getElementById('keypad'), keyboard);
-  // A reading checked against the run's table is kept with the run.
-  const reading = readingPanel(document.getElementById('reading'), (measured) => {
-    record.measured = measured;
-    runs.readingChanged(measured);
-  });
+  let bench = null; // the runs kept, the tube list and the reading panel
   pageLanguage.onChange(() => {
     record.retell();
-    runs.retell();
-    tubes.retell();
-    reading.retell();
+    bench?.runs.retell();
+    bench?.tubes.retell();
+    bench?.reading.retell();
   });
+  // Below the console: the runs kept, the tube list, the reading panel,
+  // once the first prompt is shown.
+  const first = firstWait(discipline);
+  const benchReady = first.waited.then(() => {
+    const runs = new RunsKept(document.getElementById('earlier'), document.getElementById('runs-status'));
+    const tubes = tubeList(document.getElementById('tube'), { discipline, keyboard, record });
+    // A reading checked against the run's table is kept with the run.
+    const reading = readingPanel(document.getElementById('reading'), (measured) => {
+      record.measured = measured;
+      runs.readingChanged(measured);
+    });
+    bench = { runs, tubes, reading };
+    return bench;
+  });
+  benchReady.catch(failed);
   const module = await compiling;
-  await nextTask();
 
   let running = false;
   run = async () => {
@@ -113,11 +145,12 @@ async function start() {
     running = true;
     ending.hidden = true;
     // The run that has ended stays on the page as it was, above the next.
-    if (discipline.text !== '') runs.keep(record.record);
+    if (discipline.text !== '') bench.runs.keep(record.record);
     discipline.reset();
-    reading.hide();
+    bench?.reading.hide();
     keyboard.focus();
-    await nextTask();
+    // (The first run starts at once: there is nothing to paint before it.)
+    if (bench) await nextTask();
     try {
       await new WasiHost(discipline).run(module, 'valthorniquemar');
     } catch (error) {
@@ -127,6 +160,9 @@ async function start() {
     } finally {
       running = false;
     }
+    // (A first run that ended at once waits for the rest of the page.)
+    first.over();
+    const { runs, reading } = await benchReady;
     ending.hidden = false;
     discipline.end();
     runs.ended(record.record);
@@ -136,10 +172,4 @@ async function start() {
   await run();
 }
 
-start().catch((error) => {
-  const ending = document.getElementById('ending');
-  ending.textContent = pageLanguage.ready ? pageText('error.start', { error: error.message })
-    : error.message;
-  ending.hidden = false;
-  pageLanguage.reveal();
-});
+start().catch(failed);

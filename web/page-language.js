@@ -102,8 +102,19 @@ export const pageLanguage = (() => {
     // order (those the hosted page fetches, not at all).
     use(bundle, code = 'en') {
       program = bundle.program;
-      languages = bundle.languages.map(({ code: own, name, texts }) => ({ code: own, name,
-        messages: texts && Object.fromEntries(bundle.keys.map((key, i) => [key, texts[i]])) }));
+      languages = bundle.languages.map(({ code: own, name, texts }) => {
+        let messages; // made when first wanted: a page shows one language at a time
+        return {
+          code: own,
+          name,
+          get messages() {
+            return (messages ??= texts && Object.fromEntries(bundle.keys.map((key, i) => [key, texts[i]])));
+          },
+          set messages(fetched) {
+            messages = fetched;
+          },
+        };
+      });
       current = languages.find((l) => l.code === code) ?? languages[0];
     },
     // Where a language's messages come from when the bundle lacks them.
