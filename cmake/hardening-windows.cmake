@@ -17,7 +17,7 @@
 #   (--nxcompat: no code runs from data). binutils 2.36 and later set them
 #   by default; they are asked for here so that they cannot be lost.
 #
-# What mingw's GCC 12 does not give is said in doc/DEVELOPING.md: no
+# What mingw's GCC 12 does not give is said in doc/packaging.md: no
 # Control Flow Guard, and no stack clash protection (Windows probes every
 # page of a large frame anyway, ___chkstk_ms).
 set(hardening_windows_compile -D_FORTIFY_SOURCE=2 -fstack-protector-strong)
