@@ -93,16 +93,15 @@ function failed(error) {
 }
 
 async function start() {
-  // The program compiles while the page's texts are put in their language.
-  // The console's font is measured before the page is first painted, which
-  // lays it out once with that font in any case.
+  // The program compiles while the page is laid out and its texts are put
+  // in their language. The console's font is measured before the page is
+  // first painted, which lays it out once with that font in any case.
+  const compiling = compileProgram();
+  compiling.catch(() => {}); // its failure is the start's, below
   if (HOSTED) hostPage(); // (a build setting: the single page has no worker nor manifest)
   pageLanguage.early();
   const log = document.getElementById('console');
   measureCell(log);
-  const compiling = compileProgram();
-  compiling.catch(() => {}); // its failure is the start's, below
-  await pageLanguage.start(await unpacked('messages').json());
   const ending = document.getElementById('ending');
   const again = document.getElementById('again');
   const note = document.getElementById('note');
@@ -122,10 +121,14 @@ async function start() {
     bench?.tubes.retell();
     bench?.reading.retell();
   });
+  // The page's texts in their language (the console's hint among them,
+  // once they are there) while the program compiles and starts.
+  const texts = unpacked('messages').json().then((bundle) => pageLanguage.start(bundle));
+  texts.catch(() => {}); // its failure is the start's, below
   // Below the console: the runs kept, the tube list, the reading panel,
   // once the first prompt is shown.
   const first = firstWait(discipline);
-  const benchReady = first.waited.then(() => {
+  const benchReady = Promise.all([texts, first.waited]).then(() => {
     const runs = new RunsKept(document.getElementById('earlier'), document.getElementById('runs-status'));
     const tubes = tubeList(document.getElementById('tube'), { discipline, keyboard, record });
     // A reading checked against the run's table is kept with the run.
@@ -169,7 +172,7 @@ async function start() {
     reading.show(discipline.handed);
   };
   again.addEventListener('click', run);
-  await run();
+  await Promise.all([run(), texts]);
 }
 
 start().catch(failed);

@@ -86,7 +86,8 @@ export class RunRecord {
   #showHint() {
     const waiting = { reading: 'hint.type', key: 'hint.key' }[this.#discipline.state];
     const away = !this.#keyboard.touched || !this.#keyboard.focused;
-    const shown = waiting !== undefined && away && matchMedia('(pointer: coarse)').matches;
+    // (Said once the page's texts are there.)
+    const shown = waiting !== undefined && away && matchMedia('(pointer: coarse)').matches && pageLanguage.ready;
     if (shown) this.#hint.textContent = pageText(waiting);
     if (this.#hint.hidden === shown) {
       this.#hint.hidden = !shown;
