@@ -1,25 +1,10 @@
 // What the page says when the program could not read what was typed as it
-// was meant. This follows the program's two reads (numbers-read.js) over
-// the text handed to it in one run and names the mistakes that give a
-// wrong table without a word:
-//
-// - a decimal comma ("6,5" is read as 6, and as the plate voltage "640,5"
-//   leaves the dissipation unreadable);
-// - text after the plate voltage that the dissipation's read stops at
-//   ("640V": every value of the table is "NaN");
-// - a point or a space between a voltage's thousands, 1 kV to 9.999 kV
-//   ("1.200" is read as 1.2 V; "1 200" as 1 V and 200 W, the two numbers
-//   on one line);
-// - the two numbers the wrong way round: both positive and the voltage less
-//   than the dissipation (25, then 450: a current of 18000 mA).
-//
-// Everything the program reads whole and as meant gets no note: signs and
-// exponents, empty lines, both numbers on one line, a number longer than the
-// program takes at once (the rest is the next number), and text after the
-// dissipation (the table is right).
-//
-// Each note is a message of the page's language (pageText; web/messages/),
-// its numbers written as the program reads them.
+// was meant: it follows the program's two reads (numbers-read.js) over the
+// text handed to it in one run and names the four mistakes that give a
+// wrong table without a word (a decimal comma, a unit after the voltage, a
+// thousands separator, the numbers the wrong way round), in the page's
+// language. Which cases get a note and which none: doc/page-design.md,
+// "The note".
 
 import { LONGEST, handedText, numberValue as value, readNumber as read } from './numbers-read.js';
 import { pageText } from './page-language.js';

@@ -1,19 +1,10 @@
-// The console's keyboard: typed characters echo at the cursor; Backspace
-// erases; Enter hands the line with its newline to the program, and Ctrl-D
-// hands it without one (on an empty line, the end of input). While the
-// program holds the keys open (its pause) every key press, and a tap or
-// click on the console, goes to it alone, unechoed. Once the program has
-// ended, Enter runs it again.
-//
-// The keys arrive through a transparent textarea over the log: it takes the
-// focus, opens the on-screen keyboard on phones and always holds the line
-// being edited, so that a phone's own editing (Backspace, autocorrection)
-// edits the line. Text with line breaks in it (a paste, a phone's Enter) is
-// taken from the event that brings it and split into lines in one pass;
-// only what follows the last line break stays in the field.
-//
-// Events: touch (the console's first tap or key), focus and blur (the
-// field's).
+// The console's keyboard: a transparent field over the log takes the keys,
+// a phone's own editing and pastes, echoes the line being typed and hands
+// each line to the line discipline (Enter with its newline, Ctrl-D without
+// one); at the pause every key and tap goes to the program alone, and once
+// it has ended Enter runs it again. Events: touch (the console's first tap
+// or key), focus and blur (the field's). The keys in full:
+// doc/page-design.md, "Keys, pastes and the end".
 
 // Keys that would move the caret off the line's end, keys that type
 // nothing, and the input types of a line break.

@@ -1,18 +1,9 @@
 // The console's line discipline, as a terminal's in line mode, with no page
 // of its own: what the program writes, the lines handed to it and the keys
-// at its pause. The WASI host talks to it alone; the view, the keyboard and
-// the run's record listen to its events:
-//
-//   output  text written: the program's, or the echo of lines handed over
-//   state   the console's state changed (this.state): running, reading (a
-//           line wanted), key (a key wanted at the pause), ended
-//   start   a new run begins (reset)
-//   keys    the program takes the keys (its pause): what was typed before
-//           no longer counts
-//
-// Lines handed over before the program reads wait for it, each read taking
-// at most one line (the rest of a line longer than the read stays for the
-// next). While the program holds the keys, only pressKey() reaches it.
+// at its pause. The WASI host talks to it alone; the view, the keyboard,
+// the run's record and the tube list follow it by its events (output,
+// state, start, keys), never through the page. Its events and reads:
+// doc/page-design.md, "The console's parts".
 
 export class LineDiscipline extends EventTarget {
   #state = 'running';

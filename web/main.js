@@ -1,9 +1,9 @@
-// The page's start: the program, gzip-compressed (in the single page inlined
-// in base64, beside the hosted page a file of its own), is compiled once and
-// run in the console; once it has ended the page says so and offers to run
-// it again, below the runs before (kept in the browser). The console is
-// three parts (the line discipline, its view, the keyboard) and the run's
-// record beside it; this puts them and the rest of the page together.
+// The page's start, which puts the console's parts and the rest of the page
+// together: the console and the keypad first; the program, gzip-compressed
+// (in the single page inlined in base64, beside the hosted page a file of
+// its own), run as soon as it is compiled; the runs kept, the tube list and
+// the reading panel once the first prompt is on screen. The steps, and why:
+// doc/page-design.md, "The start in steps".
 
 import { ConsoleView } from './console-view.js';
 import { hostPage } from './hosted.js';

@@ -1,18 +1,9 @@
-// The page's own texts in the reader's language. Every text of the page is
-// a message, named by a key, in each language the page speaks (one file per
-// language in web/messages/, joined at build time into a bundle that rides
-// in the page, compressed, beside the program; the hosted page fetches its
-// language's); the program's own text in
-// the console stays as it is, in English. A message's placeholders ({name})
-// are filled by the page: a number as the program reads it, or one of the
-// program's own words (its labels, its "NaN"), quoted exactly.
-//
-// The language is the one chosen on the page (kept in the browser, if it
-// keeps anything), else the first of the browser's languages that the page
-// speaks, matched by its language alone (pt-PT reads Portuguese: there is
-// one), else English; never a guess from a country. The page stays unseen
-// until its texts are in their language, so that no English shows first
-// (console.css).
+// The page's own texts in the reader's language: every text of the page is
+// a message, named by a key, in each language the page speaks (the
+// program's own text in the console stays English). This chooses the
+// language, puts every text in it, and tells the page's parts when it
+// changes. How the language is chosen, and why the page stays unseen until
+// its texts are in it: doc/page-design.md, "Languages".
 
 import { browserStore } from './browser-store.js';
 

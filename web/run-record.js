@@ -1,12 +1,8 @@
-// The run's record: what the page says about the run in the console beside
-// its log, and what it keeps of it once it has ended. The caption says what
-// the page's own controls say the run was for (a tube chosen from the list:
-// "EL34, 25 W"); the note, what the program could not read as it was meant
-// (input-note.js), at the pause; the hint, on a touch screen, to tap the
-// console while the program waits for typing and the keyboard is not there
-// (and before the first tap); the reading, what was checked against the
-// run's table (reading.js). The hint and the note are texts of the page's
-// language: retell() says them again in another.
+// The run's record: what the page says about the run beside the console's
+// log (the caption, what the run was for; the note at the pause, from
+// input-note.js; the touch screen's hint where to tap), and what is kept of
+// it once it has ended (its text, note, caption, what was typed, the
+// reading). retell() says the hint and the note again in another language.
 
 import { inputNote } from './input-note.js';
 import { pageLanguage, pageText } from './page-language.js';

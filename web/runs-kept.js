@@ -1,17 +1,9 @@
-// The runs kept: each run that has ended stays on the page, below the
-// console under "Runs kept (N)", newest first, with the time it ended (in
-// the browser's own format), and is kept in this browser's localStorage
-// (nothing is sent anywhere), so that a reload, or the browser or the
-// installed app started again, shows it once more; the page still opens at
-// its top. Each can be copied (what it was for, its time and its exact
-// text), shared (or copied, where the browser cannot share), or removed;
-// all can be removed or printed at once. A removal is undone by Undo, until
-// the next run is kept or something else is removed.
-//
-// Stored (browser-store.js) are the newest 50 runs of at most 10,000
-// characters each (a run is some 700); a longer run (a paste) stays on the
-// page while it is open only. Storage that is blocked, full or unreadable
-// costs nothing of what is on the page: a line says so, once each.
+// The runs kept: each run that has ended stays on the page below the
+// console, newest first, and in this browser's storage (browser-store.js),
+// so that a reload or the app started again shows it once more. Each can be
+// copied, shared or removed (with Undo); all can be removed or printed at
+// once. What is stored, its bounds, and storage that fails:
+// doc/page-design.md, "The runs kept".
 
 import { browserStore, pageKey } from './browser-store.js';
 import { copyText, shareText } from './clipboard.js';

@@ -1,20 +1,10 @@
-// The list of output tubes beside the console: each the maximum plate
-// dissipation from one data sheet (the page holds the list, checked at
-// build time, in the data block "tubes": [tube, other names, watts, rating,
-// maker, sheet, year or null, address] each), then the user's own
-// (own-tubes.js). Each option names its sheet; a line below the list names
-// the source of the tube chosen, its address as a link (the user's own are
-// marked as such).
-//
-// The tube chosen is the run's: its watts and Enter are typed at the
-// dissipation prompt, as the keys would type them, and the run is named for
-// it. Chosen at that prompt with nothing typed on the line, it is typed at
-// once. Chosen before that prompt has come, it is typed when it comes (a
-// line below the console says so until then), unless a figure has been
-// begun there or typed ahead: then the run has no tube. Choosing no tube
-// takes it back. At any other moment (a figure begun, the pause, the end) a
-// choice types nothing and the list shows the run's tube again. Each run
-// starts with none.
+// The list of output tubes beside the console, each the maximum plate
+// dissipation from one data sheet (the page's data block "tubes"), then
+// the user's own (own-tubes.js); a line below it names the source of the
+// tube chosen. The tube chosen is the run's: its watts and Enter are typed
+// at the dissipation prompt, as the keys would type them, and the run is
+// named for it. When it is typed and when not: doc/page-design.md, "The
+// tube chosen".
 
 import { ownTubes } from './own-tubes.js';
 import { pageText } from './page-language.js';

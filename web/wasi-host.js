@@ -2,12 +2,8 @@
 // error go to the console's line discipline, its standard input is the
 // lines handed over there, and "/dev/tty" is the keys at the program's
 // pause, one at a time. Nothing else exists for it: no files, no
-// environment, no clock.
-//
-// A read that has to wait suspends the program (the module is asyncified:
-// its stack is saved into linear memory and restored later) until the
-// line discipline has what it asked for; then the program carries on from
-// inside the same read.
+// environment, no clock. A read that has to wait suspends the program
+// (asyncify) until the line discipline has what it asked for.
 
 class ProgramExit {
   constructor(status) {
