@@ -5,7 +5,7 @@
 // the console, or to the page's own number field that has the focus (a
 // reading's), at its caret; Enter types nothing there.
 
-export function keypad(pad, terminal) {
+export function keypad(pad, keyboard) {
   pad.addEventListener('mousedown', (event) => event.preventDefault());
   pad.addEventListener('click', (event) => {
     const button = event.target.closest('button');
@@ -13,7 +13,7 @@ export function keypad(pad, terminal) {
     const key = button.dataset.key ?? button.textContent;
     // In a field a key types as the field's own keyboard would, at the
     // caret (the browser's editing, and its input event).
-    if (!document.activeElement?.matches('input[inputmode="decimal"]')) terminal.key(key);
+    if (!document.activeElement?.matches('input[inputmode="decimal"]')) keyboard.key(key);
     else if (key !== 'Enter') document.execCommand(key === 'Backspace' ? 'delete' : 'insertText', false, key);
   });
 }

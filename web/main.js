@@ -1,14 +1,19 @@
-// The page's start: the program, gzip-compressed (in the single page inlined
-// in base64, beside the hosted page a file of its own), is compiled once and
-// run in the console; once it has ended the page says so
-// and offers to run it again, below the runs before (kept in the browser).
+// The page's start, which puts the console's parts and the rest of the page
+// together: the console and the keypad first; the program, gzip-compressed
+// (in the single page inlined in base64, beside the hosted page a file of
+// its own), run as soon as it is compiled; the runs kept, the tube list and
+// the reading panel once the first prompt is on screen. The steps, and why:
+// doc/page-design.md, "The start in steps".
 
+import { ConsoleView } from './console-view.js';
 import { hostPage } from './hosted.js';
+import { Keyboard } from './keyboard.js';
 import { keypad } from './keypad.js';
+import { LineDiscipline } from './line-discipline.js';
 import { pageLanguage, pageText } from './page-language.js';
 import { readingPanel } from './reading.js';
+import { RunRecord } from './run-record.js';
 import { RunsKept } from './runs-kept.js';
-import { Terminal } from './terminal.js';
 import { tubeList } from './tube-list.js';
 import { WasiHost } from './wasi-host.js';
 
@@ -50,7 +55,7 @@ async function fetchedProgram() {
 }
 
 async function compileProgram() {
-  const program = document.getElementById('program') ? unpacked('program') : await fetchedProgram();
+  const program = HOSTED ? await fetchedProgram() : unpacked('program');
   return WebAssembly.compile(await program.arrayBuffer());
 }
 
@@ -61,76 +66,113 @@ function nextTask() {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
-async function start() {
-  // The program compiles while the page's texts are put in their language.
-  // The console's font is measured before the page is first painted, which
-  // lays it out once with that font in any case.
-  if (HOSTED) hostPage(); // (a build setting: the single page has no worker nor manifest)
-  pageLanguage.early();
-  const log = document.getElementById('console');
-  measureCell(log);
-  const compiling = compileProgram();
-  compiling.catch(() => {}); // its failure is the start's, below
-  await pageLanguage.start(await unpacked('messages').json());
-  await nextTask();
-  const ending = document.getElementById('ending');
-  const again = document.getElementById('again');
-  const runs = new RunsKept(document.getElementById('earlier'), document.getElementById('runs-status'));
-  const terminal = new Terminal(log, document.getElementById('keyboard'), {
-    ending,
-    hint: document.getElementById('hint'),
-    note: document.getElementById('note'),
-    runs,
-    caption: document.getElementById('caption'),
+// A promise that resolves once the console's first prompt is on screen (the
+// program waits for the first time, and a frame has been drawn), a moment
+// after; or once the first run is over, should it never wait (over()).
+function firstWait(discipline) {
+  let over;
+  const waited = new Promise((resolve) => {
+    over = resolve;
+    const shown = () => {
+      if (discipline.state === 'running') return;
+      discipline.removeEventListener('state', shown);
+      requestAnimationFrame(() => setTimeout(resolve, 0));
+    };
+    discipline.addEventListener('state', shown);
   });
-  await nextTask();
-  const tubes = tubeList(document.getElementById('tube'), terminal);
-  keypad(document.getElementById('keypad'), terminal);
-  // A reading checked against the run's table is kept with the run.
-  const reading = readingPanel(document.getElementById('reading'), (measured) => {
-    terminal.measured = measured;
-    runs.readingChanged(measured);
-  });
-  pageLanguage.onChange(() => {
-    terminal.retell();
-    runs.retell();
-    tubes.retell();
-    reading.retell();
-  });
-  const module = await compiling;
-  await nextTask();
-
-  let running = false;
-  const run = async () => {
-    if (running) return;
-    running = true;
-    ending.hidden = true;
-    terminal.reset();
-    reading.hide();
-    terminal.focus();
-    await nextTask();
-    try {
-      await new WasiHost(terminal).run(module, 'valthorniquemar');
-    } catch (error) {
-      // This run failed (the browser out of memory, say): the console says
-      // why, and the page still offers to run it again.
-      terminal.write(new TextEncoder().encode(`\n${pageText('error.run', { error: error.message })}\n`));
-    } finally {
-      running = false;
-    }
-    ending.hidden = false;
-    terminal.ended(run);
-    runs.ended(terminal.record);
-    reading.show(terminal.handed);
-  };
-  again.addEventListener('click', run);
-  await run();
+  return { waited, over };
 }
 
-start().catch((error) => {
+// The page in its language's texts should the start fail: it says why.
+function failed(error) {
   const ending = document.getElementById('ending');
   ending.textContent = pageLanguage.ready ? pageText('error.start', { error: error.message })
     : error.message;
   ending.hidden = false;
   pageLanguage.reveal();
-});
+}
+
+async function start() {
+  // The program compiles while the page is laid out and its texts are put
+  // in their language. The console's font is measured before the page is
+  // first painted, which lays it out once with that font in any case.
+  const compiling = compileProgram();
+  compiling.catch(() => {}); // its failure is the start's, below
+  if (HOSTED) hostPage(); // (a build setting: the single page has no worker nor manifest)
+  pageLanguage.early();
+  const log = document.getElementById('console');
+  measureCell(log);
+  const ending = document.getElementById('ending');
+  const again = document.getElementById('again');
+  const note = document.getElementById('note');
+  let run = null; // the next run, once the program is compiled
+  const discipline = new LineDiscipline();
+  const view = new ConsoleView(log, discipline, { ending, note });
+  const keyboard = new Keyboard(document.getElementById('keyboard'), log.parentElement, discipline, view,
+    () => run?.());
+  const record = new RunRecord(discipline, keyboard, view, {
+    caption: document.getElementById('caption'), note, hint: document.getElementById('hint'),
+  });
+  keypad(document.getElementById('keypad'), keyboard);
+  let bench = null; // the runs kept, the tube list and the reading panel
+  pageLanguage.onChange(() => {
+    record.retell();
+    bench?.runs.retell();
+    bench?.tubes.retell();
+    bench?.reading.retell();
+  });
+  // The page's texts in their language (the console's hint among them,
+  // once they are there) while the program compiles and starts.
+  const texts = unpacked('messages').json().then((bundle) => pageLanguage.start(bundle));
+  texts.catch(() => {}); // its failure is the start's, below
+  // Below the console: the runs kept, the tube list, the reading panel,
+  // once the first prompt is shown.
+  const first = firstWait(discipline);
+  const benchReady = Promise.all([texts, first.waited]).then(() => {
+    const runs = new RunsKept(document.getElementById('earlier'), document.getElementById('runs-status'));
+    const tubes = tubeList(document.getElementById('tube'), { discipline, keyboard, record });
+    // A reading checked against the run's table is kept with the run.
+    const reading = readingPanel(document.getElementById('reading'), (measured) => {
+      record.measured = measured;
+      runs.readingChanged(measured);
+    });
+    bench = { runs, tubes, reading };
+    return bench;
+  });
+  benchReady.catch(failed);
+  const module = await compiling;
+
+  let running = false;
+  run = async () => {
+    if (running) return;
+    running = true;
+    ending.hidden = true;
+    // The run that has ended stays on the page as it was, above the next.
+    if (discipline.text !== '') bench.runs.keep(record.record);
+    discipline.reset();
+    bench?.reading.hide();
+    keyboard.focus();
+    // (The first run starts at once: there is nothing to paint before it.)
+    if (bench) await nextTask();
+    try {
+      await new WasiHost(discipline).run(module, 'valthorniquemar');
+    } catch (error) {
+      // This run failed (the browser out of memory, say): the console says
+      // why, and the page still offers to run it again.
+      discipline.write(new TextEncoder().encode(`\n${pageText('error.run', { error: error.message })}\n`));
+    } finally {
+      running = false;
+    }
+    // (A first run that ended at once waits for the rest of the page.)
+    first.over();
+    const { runs, reading } = await benchReady;
+    ending.hidden = false;
+    discipline.end();
+    runs.ended(record.record);
+    reading.show(discipline.handed);
+  };
+  again.addEventListener('click', run);
+  await Promise.all([run(), texts]);
+}
+
+start().catch(failed);

@@ -1,20 +1,20 @@
 // The user's own tubes: each a name and a plate dissipation from the user's
 // own data sheet, added through the form under "Add a tube" and kept in
-// this browser's localStorage (nothing is sent anywhere), under a key named
-// after the page as the runs are. The form's fields are the page's own, not
+// this browser (browser-store.js). The form's fields are the page's own, not
 // the program's: they read "25" and "25,5" alike. Under the form each tube
 // has a button that removes it; the tube list (tube-list.js) lists them
 // too, marked as the user's own. Storage that is blocked, full or damaged
 // costs nothing else: the tubes stay while the page is open, and the
 // form's line says so, once.
 
+import { browserStore, pageKey } from './browser-store.js';
 import { fieldNumber } from './field-number.js';
 import { pageText } from './page-language.js';
 
 // A tube as kept: a name of at most 40 characters (the field takes no
 // more), without space at its ends, and positive, finite watts.
-const good = ({ tube, watts }) => typeof tube === 'string' && /^\S(.{0,38}\S)?$/.test(tube)
-  && typeof watts === 'number' && watts > 0 && watts < Infinity;
+const good = (kept) => typeof kept?.tube === 'string' && /^\S(.{0,38}\S)?$/.test(kept.tube)
+  && typeof kept.watts === 'number' && kept.watts > 0 && kept.watts < Infinity;
 
 // The user's own tubes, as { tube, watts, own: true } each; changed(tubes)
 // whenever one is added or removed.
@@ -28,9 +28,7 @@ export function ownTubes(changed) {
     box.hidden = !box.hidden;
     open.setAttribute('aria-expanded', String(!box.hidden));
   });
-  const folder = location.protocol === 'file:' ? location.pathname : new URL('.', location.href).pathname;
-  const key = `valthorniquemar:tubes:${folder}`;
-  let storage = null;
+  const store = browserStore(pageKey('tubes'));
   let tubes = [];
   const said = new Set();
 
@@ -46,12 +44,7 @@ export function ownTubes(changed) {
   };
 
   const keep = () => {
-    try {
-      storage.setItem(key, JSON.stringify({ tubes: tubes.map(({ tube, watts: w }) => ({ tube, watts: w })) }));
-    } catch {
-      // Blocked, switched off (null) or full.
-      say('notKept', true);
-    }
+    if (store.write({ tubes: tubes.map(({ tube, watts: w }) => ({ tube, watts: w })) })) say('notKept', true);
     list.replaceChildren(...tubes.map((tube, i) => {
       const item = document.createElement('li');
       const label = Object.assign(document.createElement('span'), { id: `own-${i}`, textContent: `${tube.tube}, ${tube.watts} W` });
@@ -69,14 +62,14 @@ export function ownTubes(changed) {
     }));
   };
 
-  try {
-    storage = window.localStorage;
-    const kept = JSON.parse(storage?.getItem(key) ?? '{"tubes":[]}').tubes;
+  // Blocked storage is said once a tube is saved.
+  const { status, value } = store.read();
+  const kept = status === 'read' ? value?.tubes : [];
+  if (status === 'damaged' || !Array.isArray(kept)) {
+    say('damaged', true);
+  } else {
     tubes = kept.filter(good).map(({ tube, watts: w }) => ({ tube, watts: w, own: true }));
     if (tubes.length < kept.length) say('damaged', true);
-  } catch {
-    // Blocked (said once a tube is saved), or not the tubes kept.
-    if (storage) say('damaged', true);
   }
   if (tubes.length > 0) keep();
 

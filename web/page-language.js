@@ -1,21 +1,15 @@
-// The page's own texts in the reader's language. Every text of the page is
-// a message, named by a key, in each language the page speaks (one file per
-// language in web/messages/, joined at build time into a bundle that rides
-// in the page, compressed, beside the program; the hosted page fetches its
-// language's); the program's own text in
-// the console stays as it is, in English. A message's placeholders ({name})
-// are filled by the page: a number as the program reads it, or one of the
-// program's own words (its labels, its "NaN"), quoted exactly.
-//
-// The language is the one chosen on the page (kept in the browser, if it
-// keeps anything), else the first of the browser's languages that the page
-// speaks, matched by its language alone (pt-PT reads Portuguese: there is
-// one), else English; never a guess from a country. The page stays unseen
-// until its texts are in their language, so that no English shows first
-// (console.css).
+// The page's own texts in the reader's language: every text of the page is
+// a message, named by a key, in each language the page speaks (the
+// program's own text in the console stays English). This chooses the
+// language, puts every text in it, and tells the page's parts when it
+// changes. How the language is chosen, and why the page stays unseen until
+// its texts are in it: doc/page-design.md, "Languages".
+
+import { browserStore } from './browser-store.js';
 
 export const pageLanguage = (() => {
-  const KEPT = 'valthorniquemar.language';
+  // The choice is kept for every copy of the page on a host alike.
+  const store = browserStore('valthorniquemar.language');
   let program = {};
   let languages = [];
   let current = null;
@@ -44,21 +38,15 @@ export const pageLanguage = (() => {
   }
 
   // The browser may keep nothing (storage turned off, or full): then the
-  // choice lasts as long as the page.
+  // choice lasts as long as the page. (An older build kept the code alone.)
   function kept() {
-    try {
-      return localStorage.getItem(KEPT);
-    } catch {
-      return null;
-    }
+    const { status, value, text } = store.read();
+    const code = status === 'damaged' ? text : value?.language;
+    return typeof code === 'string' ? code : null;
   }
 
   function keep(code) {
-    try {
-      localStorage.setItem(KEPT, code);
-    } catch {
-      // Not kept.
-    }
+    store.write({ language: code });
   }
 
   // Of the codes of the languages the page speaks (English's first), the
@@ -105,8 +93,19 @@ export const pageLanguage = (() => {
     // order (those the hosted page fetches, not at all).
     use(bundle, code = 'en') {
       program = bundle.program;
-      languages = bundle.languages.map(({ code: own, name, texts }) => ({ code: own, name,
-        messages: texts && Object.fromEntries(bundle.keys.map((key, i) => [key, texts[i]])) }));
+      languages = bundle.languages.map(({ code: own, name, texts }) => {
+        let messages; // made when first wanted: a page shows one language at a time
+        return {
+          code: own,
+          name,
+          get messages() {
+            return (messages ??= texts && Object.fromEntries(bundle.keys.map((key, i) => [key, texts[i]])));
+          },
+          set messages(fetched) {
+            messages = fetched;
+          },
+        };
+      });
       current = languages.find((l) => l.code === code) ?? languages[0];
     },
     // Where a language's messages come from when the bundle lacks them.
@@ -144,6 +143,10 @@ export const pageLanguage = (() => {
     // The code of the language to show, from the page's choice of them.
     choice() {
       return chosen([...document.getElementById('language').options].map((option) => option.value));
+    },
+    // The program's own words that the texts quote, by name.
+    get programWords() {
+      return program;
     },
     // Whether a language's texts are here to say things in.
     get ready() {

@@ -1,36 +1,13 @@
-// Check a reading: once a run's table is out, where a current measured at
-// the bench stands against it. The panel below the console takes the
-// table's plate voltage and dissipation as the program read them (the same
-// reads of what was typed, input-note.js), and a current: measured (a bias
-// probe, or the millivolts across a 1 Ω resistor), or, for cathode bias,
-// the voltage across the cathode resistor, that resistor and the number of
-// tubes sharing it (current per tube: volts / ohms × 1000 / tubes). It
-// answers with the dissipation that the current means at the table's
-// voltage (V × mA / 1000) and its share of the table's dissipation, and
-// with the line that a cathode reading holds the screen current too. It
-// gives no verdict: the data sheet and the amplifier's service notes do.
-//
-// These are the page's own fields, not the program's: they read a decimal
-// point and a decimal comma alike. A field that cannot be read says so,
-// and no answer uses it.
-//
-// The reading is kept with its run (Terminal's record, RunsKept) as
-// numbers, { voltage, dissipation, current, volts, ohms, tubes } (null for
-// a field not read), so that readingLines() says it again in any language.
-//
-// Numbers are written in the page's language (its decimal mark, the
-// message reading.decimal), never with an exponent or a thousands
-// separator, trailing zeros dropped. What was typed, and the table's
-// numbers, are written with every digit (the table's as the shortest
-// decimal that the program reads as the same value: 340.8, not
-// 340.79998779296875); what is worked out to three significant digits
-// (17.5 W, 9.44 W, 0.389 mA; 0.039 mA for 0.0390), from 1000 up to whole
-// units (1235 W, never 1.24e+3 or 1230), and the share to a whole percent.
-// Halves go up, as the number's shortest decimal writing reads (17.45 W is
-// 17.5 W; a share of 70.5 % is 71 %).
+// Check a reading: once a run's table is out, the panel below the console
+// takes a current measured at the bench (or, for cathode bias, the voltage
+// across the cathode resistor, that resistor and the tubes sharing it) and
+// says the dissipation it means at the table's plate voltage and its share
+// of the table's dissipation, with no verdict; readingLines() says a kept
+// reading again in any language. The rules, and why: doc/page-design.md,
+// "Check a reading".
 
 import { fieldNumber } from './field-number.js';
-import { numbersRead } from './input-note.js';
+import { numbersRead } from './numbers-read.js';
 import { pageText } from './page-language.js';
 
 // The current of each tube (mA) from the voltage across the cathode

@@ -1,24 +1,16 @@
-// The runs kept: each run that has ended stays on the page, below the
-// console under "Runs kept (N)", newest first, with the time it ended (in
-// the browser's own format), and is kept in this browser's localStorage
-// (nothing is sent anywhere), so that a reload, or the browser or the
-// installed app started again, shows it once more; the page still opens at
-// its top. Each can be copied (what it was for, its time and its exact
-// text), shared (or copied, where the browser cannot share), or removed;
-// all can be removed or printed at once. A removal is undone by Undo, until
-// the next run is kept or something else is removed.
-//
-// Stored, under a key named after the page (the file, or the hosted page's
-// folder, so that two copies on one host keep apart), are the newest 50
-// runs of at most 10,000 characters each (a run is some 700); a longer run
-// (a paste) stays on the page while it is open only. Storage that is
-// blocked, full or unreadable costs nothing of what is on the page: a line
-// says so, once each.
+// The runs kept: each run that has ended stays on the page below the
+// console, newest first, and in this browser's storage (browser-store.js),
+// so that a reload or the app started again shows it once more. Each can be
+// copied, shared or removed (with Undo); all can be removed or printed at
+// once. What is stored, its bounds, and storage that fails:
+// doc/page-design.md, "The runs kept".
 
+import { browserStore, pageKey } from './browser-store.js';
+import { copyText, shareText } from './clipboard.js';
 import { inputNote } from './input-note.js';
+import { lineBoxes } from './line-fit.js';
 import { pageText } from './page-language.js';
 import { readingLines } from './reading.js';
-import { lineBoxes } from './terminal.js';
 
 // Every text this part of the page shows is a message of the page's
 // language (runs.NAME); the title a share carries is the program's name.
@@ -47,8 +39,7 @@ export class RunsKept {
   #bar; // printing and removing them all, or undoing a removal
   #removed = null; // what Undo brings back: { runs, ended }
   #status; // what went wrong with the storage, or with copying
-  #key;
-  #storage = null;
+  #store = browserStore(pageKey('runs'));
   #runs = []; // { time, text, note, caption, input, reading, element }, as on the page
   #ended = null; // the run in the console, ended and stored, not yet above it
   #said = new Set();
@@ -58,8 +49,6 @@ export class RunsKept {
   constructor(earlier, status) {
     this.#earlier = earlier;
     this.#status = status;
-    const folder = location.protocol === 'file:' ? location.pathname : new URL('.', location.href).pathname;
-    this.#key = `valthorniquemar:runs:${folder}`;
     this.#section = earlier.parentElement;
     this.#bar = document.createElement('p');
     this.#bar.className = 'runs-bar';
@@ -72,7 +61,7 @@ export class RunsKept {
   ended(record) {
     this.#ended = { ...record, time: Date.now() };
     this.#runs.push(this.#ended);
-    this.#store();
+    this.#keepStored();
     this.#showStatus();
   }
 
@@ -81,7 +70,7 @@ export class RunsKept {
   readingChanged(reading) {
     if (!this.#ended) return;
     this.#ended.reading = reading;
-    this.#store();
+    this.#keepStored();
   }
 
   // The run in the console makes way for the next: it stays above it.
@@ -97,7 +86,7 @@ export class RunsKept {
     }
     this.#removed = null;
     this.#show(run);
-    this.#store();
+    this.#keepStored();
     this.#update();
   }
 
@@ -109,7 +98,7 @@ export class RunsKept {
     }
     this.#showAll();
     this.#update();
-    this.#store();
+    this.#keepStored();
   }
 
   // Every run shown before, shown anew.
@@ -122,24 +111,13 @@ export class RunsKept {
 
   // The runs stored, as far as they can be read.
   #load() {
-    let text;
-    try {
-      this.#storage = window.localStorage; // null where it is switched off
-      text = this.#storage?.getItem(this.#key);
-    } catch {
-      this.#storage = null;
-    }
-    if (!this.#storage) {
+    const { status, value } = this.#store.read();
+    if (status === 'blocked') {
       this.#say('blocked');
       return [];
     }
-    if (text == null) return [];
-    let runs;
-    try {
-      runs = JSON.parse(text).runs;
-    } catch {
-      runs = null;
-    }
+    if (status === 'none') return [];
+    const runs = value?.runs;
     const strings = (run) => ['text', 'note', 'caption'].every((name) => typeof run?.[name] === 'string');
     const good = Array.isArray(runs) ? runs.filter((run) => strings(run) && Number.isFinite(run.time)) : [];
     if (!Array.isArray(runs) || good.length < runs.length) this.#say('damaged');
@@ -151,18 +129,12 @@ export class RunsKept {
     return this.#runs;
   }
 
-  #store() {
-    if (!this.#storage) return;
+  #keepStored() {
     const runs = this.#runs.filter((run) => run.text.length <= LONGEST)
       .slice(-MOST).map(({ time, text, note, caption, input, reading }) => ({ time, text, note, caption, input,
         reading }));
-    try {
-      if (runs.length === 0) this.#storage.removeItem(this.#key);
-      else this.#storage.setItem(this.#key, JSON.stringify({ runs }));
-    } catch (error) {
-      // QuotaExceededError; NS_ERROR_DOM_QUOTA_REACHED in older Firefox.
-      this.#say(/quota/i.test(error.name) ? 'full' : 'blocked');
-    }
+    const trouble = runs.length === 0 ? this.#store.remove() : this.#store.write({ runs });
+    if (trouble) this.#say(trouble);
   }
 
   #say(what) {
@@ -264,7 +236,7 @@ export class RunsKept {
     this.#removed = { runs, ended };
     for (const run of runs) run.element?.remove();
     this.#runs = this.#runs.filter((other) => !runs.includes(other));
-    this.#store();
+    this.#keepStored();
     this.#update();
     this.#bar.querySelector('button').focus();
   }
@@ -275,34 +247,13 @@ export class RunsKept {
     this.#ended ??= ended;
     this.#runs = [...this.#runs, ...runs].sort((a, b) => a.time - b.time);
     this.#showAll();
-    this.#store();
+    this.#keepStored();
     this.#update();
   }
 
-  // The run's exact text on the clipboard; where the browser refuses, the
-  // text selected in a field of its own and copied as a user would.
+  // The run's exact text on the clipboard.
   async #copy(text, button) {
-    let copied = false;
-    try {
-      await navigator.clipboard.writeText(text);
-      copied = true;
-    } catch {
-      const field = document.createElement('textarea');
-      field.value = text;
-      field.setAttribute('readonly', '');
-      field.className = 'copying';
-      document.body.append(field);
-      field.select();
-      field.setSelectionRange(0, text.length);
-      try {
-        copied = document.execCommand('copy');
-      } catch {
-        // Not copied.
-      }
-      field.remove();
-      button.focus({ preventScroll: true });
-    }
-    if (!copied) {
+    if (!await copyText(text, button)) {
       this.#say('notCopied');
       return;
     }
@@ -315,15 +266,7 @@ export class RunsKept {
   // To another app, where the browser shares; else on the clipboard.
   async #share(run, button) {
     const text = runText(run);
-    if (!navigator.share) {
-      await this.#copy(text, button);
-      return;
-    }
     const title = [SHARED_TITLE, run.caption].filter(Boolean).join(': ');
-    try {
-      await navigator.share({ title, text });
-    } catch (error) {
-      if (error.name !== 'AbortError') await this.#copy(text, button);
-    }
+    if (await shareText(title, text) === null) await this.#copy(text, button);
   }
 }

@@ -1,12 +1,9 @@
 // The host that runs a WASI command in the page: its standard output and
-// error go to the terminal, its standard input is the terminal's line input,
-// and "/dev/tty" is the terminal's keyboard, one key at a time. Nothing else
-// exists for it: no files, no environment, no clock.
-//
-// A read that has to wait suspends the program (the module is asyncified:
-// its stack is saved into linear memory and restored later) until the
-// terminal has what it asked for; then the program carries on from inside
-// the same read.
+// error go to the console's line discipline, its standard input is the
+// lines handed over there, and "/dev/tty" is the keys at the program's
+// pause, one at a time. Nothing else exists for it: no files, no
+// environment, no clock. A read that has to wait suspends the program
+// (asyncify) until the line discipline has what it asked for.
 
 class ProgramExit {
   constructor(status) {
@@ -30,14 +27,14 @@ const REWINDING = 2;
 const UNWINDING = 1;
 
 export class WasiHost {
-  #terminal;
+  #discipline;
   #instance = null;
   #stackAt = 0; // asyncify's saved stack, one page of its own
   #waiting = null; // what the suspended read waits for
   #arrived = null; // what it gets once the program is resumed
 
-  constructor(terminal) {
-    this.#terminal = terminal;
+  constructor(discipline) {
+    this.#discipline = discipline;
   }
 
   // Runs the program to its end; resolves to its exit status.
@@ -128,7 +125,7 @@ export class WasiHost {
   #imports(args) {
     const encoder = new TextEncoder();
     const argBytes = args.map((arg) => encoder.encode(`${arg}\0`));
-    const terminal = this.#terminal;
+    const discipline = this.#discipline;
     const view = () => new DataView(this.#memory);
     const isTerminal = (fd) => fd <= 2 || fd === TTY;
     const imports = {
@@ -170,7 +167,7 @@ export class WasiHost {
         if (fd !== 1 && fd !== 2) return BADF;
         let written = 0;
         for (const part of this.#gather(iovs, iovsLength)) {
-          terminal.write(part);
+          discipline.write(part);
           written += part.length;
         }
         view().setUint32(writtenAt, written, true);
@@ -178,10 +175,10 @@ export class WasiHost {
       },
       fd_read: (fd, iovs, iovsLength, readAt) => {
         if (fd === STDIN) {
-          return this.#blockingRead(iovs, iovsLength, readAt, (n) => terminal.readLine(n));
+          return this.#blockingRead(iovs, iovsLength, readAt, (n) => discipline.readLine(n));
         }
         if (fd === TTY) {
-          return this.#blockingRead(iovs, iovsLength, readAt, (n) => terminal.readKey(n));
+          return this.#blockingRead(iovs, iovsLength, readAt, (n) => discipline.readKey(n));
         }
         return BADF;
       },
@@ -202,14 +199,14 @@ export class WasiHost {
         rightsInheriting, fdFlags, fdAt) => {
         if (dirFd !== DEV) return BADF;
         const name = new TextDecoder().decode(new Uint8Array(this.#memory, pathAt, pathLength));
-        if (name !== 'tty' || terminal.keysOpen) return NOENT;
-        terminal.openKeys();
+        if (name !== 'tty' || discipline.keysOpen) return NOENT;
+        discipline.openKeys();
         view().setUint32(fdAt, TTY, true);
         return SUCCESS;
       },
       fd_close: (fd) => {
-        if (fd !== TTY || !terminal.keysOpen) return BADF;
-        terminal.closeKeys();
+        if (fd !== TTY || !discipline.keysOpen) return BADF;
+        discipline.closeKeys();
         return SUCCESS;
       },
 

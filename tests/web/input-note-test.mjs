@@ -14,7 +14,8 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { inputNote, numbersRead } from '../../web/input-note.js';
+import { inputNote } from '../../web/input-note.js';
+import { numbersRead } from '../../web/numbers-read.js';
 import { pageLanguage } from '../../web/page-language.js';
 
 const [program, messages] = process.argv.slice(2);

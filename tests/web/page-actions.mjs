@@ -52,7 +52,7 @@ export async function expectText(tab, text, message) {
   assert.equal(await consoleText(tab), text, message);
 }
 
-// The page at the voltage prompt, or PageNotStarted with what it shows: at
+// The page at the voltage prompt, its tube list filled, or PageNotStarted with what it shows: at
 // once where its start failed (it says so) or its script was stopped (a
 // script error, its policy refusing it: where the driver sees that), else
 // at the limit.
@@ -74,6 +74,9 @@ export async function load(tab, url) {
     throw new PageNotStarted(`the page did not start: it does not read the voltage; it shows "${shown}"`
       + (problems.length > 0 ? `; ${problems.join('; ')}` : ''));
   }
+  // What the first screen does not need comes once the prompt is shown:
+  // the tube list (and with it the runs kept and the reading panel).
+  await tab.waitFor('the tube list', () => document.getElementById('tube').options.length > 1);
 }
 
 export async function typeKeys(tab, keys) {

@@ -1,7 +1,8 @@
 // The note in the page's console and in the record of each run that the
 // console hands to the runs kept above it, with the real program: the
-// page's own modules (terminal.js, wasi-host.js and what they import) under
-// node, on a stand-in for the few parts of the page they touch. Each run is typed
+// page's own modules (the console's line discipline, view and keyboard, the
+// run's record, wasi-host.js and what they import) under node, on a
+// stand-in for the few parts of the page they touch. Each run is typed
 // line by line with Enter, a key ends its pause, and the next run begins as
 // the page begins it. A run's record holds its text and its note, empty
 // when there was none: a note left over from an earlier run would show as
@@ -71,7 +72,10 @@ Object.assign(globalThis, {
   matchMedia: () => ({ matches: false }),
 });
 const { pageLanguage } = await import('../../web/page-language.js');
-const { Terminal } = await import('../../web/terminal.js');
+const { LineDiscipline } = await import('../../web/line-discipline.js');
+const { ConsoleView } = await import('../../web/console-view.js');
+const { Keyboard } = await import('../../web/keyboard.js');
+const { RunRecord } = await import('../../web/run-record.js');
 const { WasiHost } = await import('../../web/wasi-host.js');
 pageLanguage.use(JSON.parse(fs.readFileSync(messages, 'utf8')), 'en');
 
@@ -83,9 +87,17 @@ const note = new Element('p', 'note');
 // The runs kept, as the console hands them over.
 const kept = [];
 const runs = { keep: (record) => kept.push(record) };
-const terminal = new Terminal(log, keyboard, {
-  ending: new Element('p', 'ending'), hint: new Element('p', 'hint'), note, runs, caption: new Element('p', 'caption'),
+const discipline = new LineDiscipline();
+const view = new ConsoleView(log, discipline, { ending: new Element('p', 'ending'), note });
+const keys = new Keyboard(keyboard, terminalBox, discipline, view, () => {});
+const record = new RunRecord(discipline, keys, view, {
+  caption: new Element('p', 'caption'), note, hint: new Element('p', 'hint'),
 });
+// The next run, as the page starts it: the run before kept.
+const reset = () => {
+  if (discipline.text !== '') runs.keep(record.record);
+  discipline.reset();
+};
 const module = new WebAssembly.Module(fs.readFileSync(program));
 
 // Waits for the console's state, for a minute at most.
@@ -101,8 +113,8 @@ const key = (name) => ({ key: name, keyCode: 0, repeat: false, isComposing: fals
 
 // One run: each line typed and Enter, a key at the pause; the note shown.
 const run = async (lines) => {
-  terminal.reset();
-  const ended = new WasiHost(terminal).run(module, 'valthorniquemar');
+  reset();
+  const ended = new WasiHost(discipline).run(module, 'valthorniquemar');
   for (const line of lines) {
     await waitForState('reading');
     keyboard.value = line;
@@ -112,7 +124,7 @@ const run = async (lines) => {
   const shown = note.textContent;
   keyboard.dispatch('keydown', key('x'));
   assert.equal(await ended, 0, 'the exit status');
-  terminal.ended(() => {});
+  discipline.end();
   return shown;
 };
 
@@ -130,7 +142,7 @@ for (const [lines, expected] of RUNS) {
   const shown = await run(lines);
   assert.ok(expected === '' ? shown === '' : shown.startsWith(expected), `${lines}: the note shown: ${shown}`);
 }
-terminal.reset();
+reset();
 assert.equal(note.textContent, '', 'the new run shows no note');
 assert.equal(kept.length, RUNS.length, 'each run kept once');
 for (const [i, [lines, expected]] of RUNS.entries()) {
