@@ -6,6 +6,8 @@
 // paste event to the frame that shows the pause ("1" and a million zeros,
 // then Enter) or the table (100,000 empty lines, then 450 and 25). Where
 // the engine can (Chromium), all again with the CPU slowed four times.
+// Then the start against a reference page that only decodes and compiles
+// the program (start-bench.mjs), cold and cached, at each rate.
 //
 // The figures are printed, not judged, but for one property: a paste takes
 // time in proportion to its size. Each paste's median must stay within ten
@@ -23,6 +25,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { cannot } from './drivers.mjs';
 import { finish, load, paste, waitForState } from './checks.mjs';
+import { LEGEND, describe, startBench } from './start-bench.mjs';
 import { serveFolder } from './static-host.mjs';
 import { PAUSE_PROMPT, VOLTAGE_PROMPT } from './typed-session.mjs';
 
@@ -172,6 +175,12 @@ export async function timing(browser, { engine, page, hosted, outputDir }) {
     await server.stop();
     fs.rmSync(folder, { recursive: true, force: true });
   }
+  // The start, page against reference: a benchmark, it fails only when it
+  // cannot measure.
+  lines.push(...LEGEND);
+  const rates = cannot(engine, ['throttling']) ? [1] : [1, 4];
+  const starts = await startBench({ page, engines: [engine], rates, modes: ['cached', 'cold'], runs: 15 });
+  lines.push(...starts.map(describe));
   const text = `${lines.join('\n')}\n`;
   fs.writeFileSync(path.join(outputDir, engine === 'chromium' ? 'timing.txt' : `timing-${engine}.txt`), text);
   process.stdout.write(text);
