@@ -7,7 +7,7 @@
 // (page, reference, page, ...), cold and cached, and their ratio.
 //
 //   node tests/web/start-bench.mjs PAGE [--runs N] [--engines chromium,firefox,webkit]
-//       [--rates 1,4] [--modes cached,cold] [--file]
+//       [--rates 1,4] [--modes cached,cold] [--file] [--program PROGRAM.wasm]
 //
 // prints the figures (by default Chromium's, cached, CPU 1x and 4x, 15 runs).
 // The page's figures suite (timing.mjs) runs the same with its own setting.
@@ -17,8 +17,10 @@
 // in a frame of a page beside it, which watches the frame's document from
 // the moment it appears (before the page's start has written anything).
 
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { cannot, openBrowser } from './drivers.mjs';
@@ -42,12 +44,35 @@ const median = (values) => {
 // The page's program element, exactly as the page holds it.
 const PROGRAM_ELEMENT = /<script type="application\/gzip;encoding=base64" id="program">[\s\S]*?<\/script>/;
 
-// The reference page: the page's program element, and a script that decodes
-// and compiles it as the page does, then writes the prompt into a console
-// of the same id.
-export function referencePage(html) {
-  const program = html.match(PROGRAM_ELEMENT)?.[0];
-  if (!program) throw new Error('the page holds no program element (gzip in base64, id "program") to make the reference of');
+// The program element for the reference, and where it came from: the
+// page's own (the very bytes), or, for a page that holds the program
+// otherwise, the build's program gzip-compressed by zopfli as the build
+// does (zlib's best, without zopfli) in base64.
+export function programElement(html, program) {
+  const own = html.match(PROGRAM_ELEMENT)?.[0];
+  if (own) return { element: own, source: "the page's own program element" };
+  if (!program || !fs.existsSync(program)) {
+    throw new Error('the page holds no program element (gzip in base64, id "program") and no program file'
+      + ' was given (--program) to make the reference of');
+  }
+  let gzipped;
+  let by = 'zopfli';
+  try {
+    gzipped = execFileSync('zopfli', ['-c', program], { maxBuffer: 1 << 28 });
+  } catch {
+    gzipped = zlib.gzipSync(fs.readFileSync(program), { level: 9 });
+    by = 'zlib (no zopfli)';
+  }
+  return {
+    element: `<script type="application/gzip;encoding=base64" id="program">\n${gzipped.toString('base64')}\n</script>`,
+    source: `${path.basename(program)} gzip-compressed by ${by}, in base64 (the page holds no program element)`,
+  };
+}
+
+// The reference page: the program element, and a script that decodes and
+// compiles it as the page does, then writes the prompt into a console of
+// the same id.
+export function referencePage(element) {
   const script = `(async () => {
   const text = document.getElementById('program').textContent.trim();
   let compressed;
@@ -70,7 +95,7 @@ export function referencePage(html) {
 </head>
 <body>
 <pre id="console"></pre>
-${program}
+${element}
 <script>${script}</script>
 </body>
 </html>
@@ -206,15 +231,16 @@ async function measure(engine, mode, rate, urls, runs, harness) {
   return loads;
 }
 
-// Each figure: { engine, mode, rate, runs, page: {dom, frame}, reference: {dom, frame} } (medians, ms).
+// The reference's program's source and each figure: { engine, mode, rate, runs, page: {dom, frame}, reference: {dom, frame} } (medians, ms).
 // Over HTTP from the tests' server (as the page's other figures), or with
 // file from file: URLs (not WebKit: its frame must share the harness's origin).
-export async function startBench({ page, engines = ['chromium'], rates = [1, 4], modes = ['cached'], runs = 15,
+export async function startBench({ page, program, engines = ['chromium'], rates = [1, 4], modes = ['cached'], runs = 15,
   file = false, progress = () => {} }) {
   const folder = fs.mkdtempSync(path.join(scratch, 'start-'));
   const html = fs.readFileSync(page, 'utf8');
   fs.writeFileSync(path.join(folder, 'index.html'), html);
-  fs.writeFileSync(path.join(folder, 'reference.html'), referencePage(html));
+  const reference = programElement(html, program);
+  fs.writeFileSync(path.join(folder, 'reference.html'), referencePage(reference.element));
   fs.writeFileSync(path.join(folder, 'harness.html'), '<!DOCTYPE html><title>harness</title><style>html, body, iframe '
     + '{ margin: 0; border: 0; width: 100%; height: 100%; display: block; }</style>');
   const server = await serveFolder(folder, '/');
@@ -241,7 +267,7 @@ export async function startBench({ page, engines = ['chromium'], rates = [1, 4],
     await server.stop();
     fs.rmSync(folder, { recursive: true, force: true });
   }
-  return figures;
+  return { figures, reference: reference.source };
 }
 
 // One line of a figure.
@@ -269,17 +295,19 @@ if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.a
       rates: { type: 'string', default: '1,4' },
       modes: { type: 'string', default: 'cached' },
       file: { type: 'boolean', default: false },
+      program: { type: 'string' },
     },
   });
   if (positionals.length !== 1) {
     console.error('usage: start-bench.mjs PAGE [--runs N] [--engines chromium,firefox,webkit] [--rates 1,4] '
-      + '[--modes cached,cold] [--file]');
+      + '[--modes cached,cold] [--file] [--program PROGRAM.wasm]');
     process.exit(2);
   }
   const list = (text) => text.split(',').filter(Boolean);
   console.log(LEGEND.join('\n'));
-  await startBench({
+  const { reference } = await startBench({
     page: positionals[0],
+    program: values.program ?? path.join(path.dirname(positionals[0]), 'valthorniquemar.wasm'),
     runs: Number(values.runs),
     engines: list(values.engines),
     rates: list(values.rates).map(Number),
@@ -287,4 +315,5 @@ if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.a
     file: values.file,
     progress: (line) => console.log(line),
   });
+  console.log(`the reference's program: ${reference}`);
 }

@@ -68,7 +68,7 @@ const watch = (tab) => tab.eval((pausePrompt) => {
 }, PAUSE_PROMPT);
 const timingOf = (tab) => tab.eval(() => window.timing);
 
-export async function timing(browser, { engine, page, hosted, outputDir }) {
+export async function timing(browser, { engine, page, hosted, program, outputDir }) {
   const lines = [browser.version];
   for (const [name, file] of [['single-file page', page], ['hosted page (index.html)', path.join(hosted, 'index.html')]]) {
     const size = fs.statSync(file).size;
@@ -179,8 +179,8 @@ export async function timing(browser, { engine, page, hosted, outputDir }) {
   // cannot measure.
   lines.push(...LEGEND);
   const rates = cannot(engine, ['throttling']) ? [1] : [1, 4];
-  const starts = await startBench({ page, engines: [engine], rates, modes: ['cached', 'cold'], runs: 15 });
-  lines.push(...starts.map(describe));
+  const starts = await startBench({ page, program, engines: [engine], rates, modes: ['cached', 'cold'], runs: 15 });
+  lines.push(...starts.figures.map(describe), `  the reference's program: ${starts.reference}`);
   const text = `${lines.join('\n')}\n`;
   fs.writeFileSync(path.join(outputDir, engine === 'chromium' ? 'timing.txt' : `timing-${engine}.txt`), text);
   process.stdout.write(text);
