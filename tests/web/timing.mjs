@@ -9,13 +9,15 @@
 // Then the start against a reference page that only decodes and compiles
 // the program (start-bench.mjs), cold and cached, at each rate.
 //
-// The figures are printed, not judged, but for one property: a paste takes
+// The figures are printed, not judged (the start's fail only when they
+// cannot be measured), but for one property: a paste takes
 // time in proportion to its size. Each paste's median must stay within ten
 // times the median DEVELOPING.md gives for this machine, so that a paste
 // in the square of its size fails in every engine.
 //
-// A driver runs no script before the page's own, and the page has its
-// prompt out by the time its load has been reported: so the page loads in
+// The first figure, the same way in every engine: WebDriver runs no script
+// before the page's own, and the page has its prompt out by the time its
+// load has been reported: so the page loads in
 // a frame over the whole of a page beside it, both served by a server of
 // the test's own, and that page looks at the frame's console at every frame
 // of the display (both run in one event loop and show in the same frames).
@@ -178,11 +180,19 @@ export async function timing(browser, { engine, page, hosted, program, outputDir
   // The start, page against reference: a benchmark, it fails only when it
   // cannot measure.
   lines.push(...LEGEND);
-  const rates = cannot(engine, ['throttling']) ? [1] : [1, 4];
-  const starts = await startBench({ page, program, engines: [engine], rates, modes: ['cached', 'cold'], runs: 15 });
-  lines.push(...starts.figures.map(describe), `  the reference's program: ${starts.reference}`);
+  let unmeasured = null;
+  try {
+    const rates = cannot(engine, ['throttling']) ? [1] : [1, 4];
+    const starts = await startBench({ page, program, engines: [engine], rates, modes: ['cached', 'cold'], runs: 15 });
+    lines.push(...starts.figures.map(describe), `  the reference's program: ${starts.reference}`);
+  } catch (error) {
+    unmeasured = error;
+    lines.push(`start: not measured: ${error.message}`);
+  }
   const text = `${lines.join('\n')}\n`;
   fs.writeFileSync(path.join(outputDir, engine === 'chromium' ? 'timing.txt' : `timing-${engine}.txt`), text);
   process.stdout.write(text);
-  assert.deepEqual(slow, [], 'each paste within ten times its documented median: in time linear in its size');
+  if (unmeasured) slow.push(`the start not measured: ${unmeasured.stack}`);
+  assert.deepEqual(slow, [], 'each paste within ten times its documented median: in time linear in its size;'
+    + ' the start measured');
 }
