@@ -20,9 +20,9 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
+import zlib from 'node:zlib';
 import { cannot, openBrowser } from './drivers.mjs';
 import { WAIT, launch, scratch } from './harness.mjs';
 import { serveFolder } from './static-host.mjs';
@@ -30,8 +30,8 @@ import { VOLTAGE_PROMPT } from './typed-session.mjs';
 
 export const MODES = {
   cold: 'each load in a fresh browser context (Chromium, Firefox: its own empty HTTP, script and'
-    + ' WebAssembly caches, a renderer process of its own) or a fresh MiniBrowser (WebKit);'
-    + ' the browser process and the machine\'s file cache stay warm',
+    + ' WebAssembly caches, a renderer process of its own) or a fresh MiniBrowser (WebKit: its frame\'s'
+    + ' first page after the empty harness page); the browser process and the machine\'s file cache stay warm',
   cached: 'the 2nd and later loads of each URL in one tab, one after the other (the first load of each not counted)',
 };
 
@@ -157,7 +157,7 @@ function frameStart(src, prompt, limit) {
 }
 
 // puppeteer: a tab that watches every page it loads, at rate times slower CPU.
-async function puppeteerTab(engine, context, rate) {
+async function puppeteerTab(context, rate) {
   const tab = await context.newPage();
   if (rate !== 1) {
     const cdp = await tab.createCDPSession();
@@ -211,14 +211,14 @@ async function measure(engine, mode, rate, urls, runs, harness) {
         for (const kind of ['page', 'reference']) {
           const context = await browser.createBrowserContext();
           try {
-            loads[kind].push(await puppeteerLoad(await puppeteerTab(engine, context, rate), urls[kind]));
+            loads[kind].push(await puppeteerLoad(await puppeteerTab(context, rate), urls[kind]));
           } finally {
             await context.close();
           }
         }
       }
     } else {
-      const tab = await puppeteerTab(engine, browser.defaultBrowserContext(), rate);
+      const tab = await puppeteerTab(browser.defaultBrowserContext(), rate);
       for (const kind of ['page', 'reference']) await puppeteerLoad(tab, urls[kind]);
       for (let i = 0; i < runs; ++i) {
         for (const kind of ['page', 'reference']) loads[kind].push(await puppeteerLoad(tab, urls[kind]));
@@ -284,6 +284,7 @@ export const LEGEND = [
   'animation frame after it (on screen), the page against a reference page that holds the same program',
   'the same way and only decodes and compiles it, then writes the prompt; loads taken in turn',
   ...Object.entries(MODES).map(([mode, meaning]) => `  ${mode}: ${meaning}`),
+  '  (Firefox and WebKit give the times to the millisecond; WebKit\'s page is in a frame of the harness page)',
 ];
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) {
