@@ -6,14 +6,18 @@
 // paste event to the frame that shows the pause ("1" and a million zeros,
 // then Enter) or the table (100,000 empty lines, then 450 and 25). Where
 // the engine can (Chromium), all again with the CPU slowed four times.
+// Then the start against a reference page that only decodes and compiles
+// the program (start-bench.mjs), cold and cached, at each rate.
 //
-// The figures are printed, not judged, but for one property: a paste takes
+// The figures are printed, not judged (the start's fail only when they
+// cannot be measured), but for one property: a paste takes
 // time in proportion to its size. Each paste's median must stay within ten
 // times the median DEVELOPING.md gives for this machine, so that a paste
 // in the square of its size fails in every engine.
 //
-// A driver runs no script before the page's own, and the page has its
-// prompt out by the time its load has been reported: so the page loads in
+// The first figure, the same way in every engine: WebDriver runs no script
+// before the page's own, and the page has its prompt out by the time its
+// load has been reported: so the page loads in
 // a frame over the whole of a page beside it, both served by a server of
 // the test's own, and that page looks at the frame's console at every frame
 // of the display (both run in one event loop and show in the same frames).
@@ -23,6 +27,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { cannot } from './drivers.mjs';
 import { finish, load, paste, waitForState } from './checks.mjs';
+import { LEGEND, describe, startBench } from './start-bench.mjs';
 import { serveFolder } from './static-host.mjs';
 import { PAUSE_PROMPT, VOLTAGE_PROMPT } from './typed-session.mjs';
 
@@ -65,7 +70,7 @@ const watch = (tab) => tab.eval((pausePrompt) => {
 }, PAUSE_PROMPT);
 const timingOf = (tab) => tab.eval(() => window.timing);
 
-export async function timing(browser, { engine, page, hosted, outputDir }) {
+export async function timing(browser, { engine, page, hosted, program, outputDir }) {
   const lines = [browser.version];
   for (const [name, file] of [['single-file page', page], ['hosted page (index.html)', path.join(hosted, 'index.html')]]) {
     const size = fs.statSync(file).size;
@@ -172,8 +177,22 @@ export async function timing(browser, { engine, page, hosted, outputDir }) {
     await server.stop();
     fs.rmSync(folder, { recursive: true, force: true });
   }
+  // The start, page against reference: a benchmark, it fails only when it
+  // cannot measure.
+  lines.push(...LEGEND);
+  let unmeasured = null;
+  try {
+    const rates = cannot(engine, ['throttling']) ? [1] : [1, 4];
+    const starts = await startBench({ page, program, engines: [engine], rates, modes: ['cached', 'cold'], runs: 15 });
+    lines.push(...starts.figures.map(describe), `  the reference's program: ${starts.reference}`);
+  } catch (error) {
+    unmeasured = error;
+    lines.push(`start: not measured: ${error.message}`);
+  }
   const text = `${lines.join('\n')}\n`;
   fs.writeFileSync(path.join(outputDir, engine === 'chromium' ? 'timing.txt' : `timing-${engine}.txt`), text);
   process.stdout.write(text);
-  assert.deepEqual(slow, [], 'each paste within ten times its documented median: in time linear in its size');
+  if (unmeasured) slow.push(`the start not measured: ${unmeasured.stack}`);
+  assert.deepEqual(slow, [], 'each paste within ten times its documented median: in time linear in its size;'
+    + ' the start measured');
 }
