@@ -12,7 +12,7 @@
 // The figures are printed, not judged (the start's fail only when they
 // cannot be measured), but for one property: a paste takes
 // time in proportion to its size. Each paste's median must stay within ten
-// times the median DEVELOPING.md gives for this machine, so that a paste
+// times the median doc/figures.md gives for this machine, so that a paste
 // in the square of its size fails in every engine.
 //
 // The first figure, the same way in every engine: WebDriver runs no script
@@ -31,7 +31,7 @@ import { LEGEND, describe, startBench } from './start-bench.mjs';
 import { serveFolder } from './static-host.mjs';
 import { PAUSE_PROMPT, VOLTAGE_PROMPT } from './typed-session.mjs';
 
-// The pastes' medians on the development machine, ms (DEVELOPING.md's
+// The pastes' medians on the development machine, ms (doc/figures.md's
 // measured figures): "1" and a million zeros, and 100,000 empty lines.
 const PASTE_MEDIANS = {
   chromium: { zeros: 713, lines: 480 },
