@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { isDeepStrictEqual } from 'node:util';
 import {
-  PHONE, axeViolations, consoleText, finish, frames, load, programOutput, state, typeKeys,
+  PHONE, axeViolations, consoleText, finish, frames, load, paste, programOutput, state, typeKeys,
   waitForState, waitForText,
 } from './page-actions.mjs';
 import { DISSIPATION_PROMPT, VOLTAGE_PROMPT } from './typed-session.mjs';
@@ -236,18 +236,22 @@ export function benchChecks(ctx) {
   // A tube chosen at the voltage prompt: said below the console, its source
   // shown, and then, as what is typed next goes: its watts typed at the
   // dissipation prompt; not typed where the dissipation came on the
-  // voltage's line, or where no tube was chosen after it; typed for the
-  // tube chosen last.
+  // voltage's line, where a figure was begun at that prompt before it came
+  // (a paste of the voltage and a "3": the "3" stays as begun, never "350"),
+  // or where no tube was chosen after it; typed for the tube chosen last.
+  // Each row: the choices made, the keys (each line typed with Enter) or a
+  // paste, and the tube typed at the dissipation prompt (null: none).
   const entry = TUBES.at(-1);
   const other = TUBES[0];
   const waiting = (tube) => said('tubes.typed', { tube: tube.tube, watts: tube.watts });
   const FIRST = [
-    ['the voltage, then the prompt', [entry], '450', entry],
-    ['the voltage and a dissipation on one line', [entry], '450 33', null],
-    ['no tube chosen after it', [entry, null], '450', null],
-    ['another tube chosen after it', [entry, other], '450', other],
+    ['the voltage, then the prompt', [entry], { typed: '450' }, entry],
+    ['the voltage and a dissipation on one line', [entry], { typed: '450 33' }, null],
+    ['the voltage and a figure begun at the next prompt, pasted', [entry], { pasted: '450\n3' }, null],
+    ['no tube chosen after it', [entry, null], { typed: '450' }, null],
+    ['another tube chosen after it', [entry, other], { typed: '450' }, other],
   ];
-  for (const [what, choices, voltage, typed] of FIRST) {
+  for (const [what, choices, { typed: keys, pasted }, typed] of FIRST) {
     check(`a tube chosen at the voltage prompt: ${what}`, async (tab) => {
       await load(tab, url);
       for (const choice of choices) {
@@ -257,7 +261,9 @@ export function benchChecks(ctx) {
         assert.deepEqual(await sourceLine(tab), choice && sourceShown(choice), 'the source');
       }
       assert.equal(await consoleText(tab), fresh, 'nothing typed yet');
-      await typeKeys(tab, [{ text: voltage, end: 'enter' }]);
+      const [voltage, begun = ''] = (keys ?? pasted).split('\n');
+      if (pasted) await paste(tab, pasted);
+      else await typeKeys(tab, [{ text: keys, end: 'enter' }]);
       if (typed) {
         await finish(tab);
         assert.equal(await consoleText(tab), typedLines(program, voltage, typed.watts), 'its watts typed at the prompt');
@@ -268,10 +274,15 @@ export function benchChecks(ctx) {
         assert.equal(await consoleText(tab), programOutput(program, `${voltage}\n`).replace(VOLTAGE_PROMPT, `${VOLTAGE_PROMPT}${voltage}\n`),
           'the table of what was typed');
       } else {
-        await waitForText(tab, DISSIPATION_PROMPT);
-        await waitForState(tab, 'reading');
+        // At the prompt, or (had the tube been typed after all) at the pause.
+        await tab.waitFor('the dissipation prompt, or the pause', (prompt) => {
+          const log = document.getElementById('console');
+          return log.dataset.state === 'key' || (log.dataset.state === 'reading' && log.textContent.includes(prompt));
+        }, DISSIPATION_PROMPT);
         await frames(tab);
-        assert.ok((await consoleText(tab)).endsWith(DISSIPATION_PROMPT), 'the program waits at the prompt');
+        assert.equal(await consoleText(tab), `${fresh}${voltage}\n${DISSIPATION_PROMPT}${begun}`,
+          'the program waits at the prompt, what was begun there as it was');
+        assert.equal(await state(tab), 'reading', 'still reading');
       }
       assert.equal(await typedLine(tab), null, 'the line below the console gone');
       if (!typed) {
