@@ -223,6 +223,7 @@ export function storedRunsChecks(ctx) {
 
   // Storage that fails, each way: what is on the page stays, the page says
   // so once, and goes on working.
+  const WHOLE = [1, 2].map((i) => ({ time: Date.UTC(2026, 0, i, 12), text: `table ${i}\n`, note: '', caption: '' }));
   const FAILURES = [
     ['blocked (localStorage throws)', 'This browser does not let the page keep runs', ['script before the page'],
       (tab) => tab.page.evaluateOnNewDocument(() => {
@@ -252,8 +253,15 @@ export function storedRunsChecks(ctx) {
       '{"runs":[{"time":"today","text":"a table\\n","note":"","caption":""}]}'],
     ['damaged (a run\'s time null)', 'The runs kept earlier in this browser could not be read', [], null, null,
       '{"runs":[{"time":null,"text":"a table\\n","note":"","caption":""}]}'],
+    // One run of three: the two whole ones still shown.
+    ['damaged (one run\'s time a word, two runs whole)', 'The runs kept earlier in this browser could not be read', [], null, null,
+      JSON.stringify({ runs: [WHOLE[0], { ...WHOLE[0], time: 'today', text: 'a damaged table\n' }, WHOLE[1]] }),
+      WHOLE.map((run) => run.text)],
   ];
-  for (const [name, said, needs, before, fill, damaged] of FAILURES) {
+  // FAILURES' columns: what, what the page says, what the check needs, a
+  // script before the page, one that fills the storage, the storage's text
+  // damaged, and the texts of the stored runs that can still be read.
+  for (const [name, said, needs, before, fill, damaged, readable = []] of FAILURES) {
     check(`runs kept: storage ${name}: the session's runs stay, said once, the page works`, async (tab) => {
       if (before) await before(tab);
       if (damaged) {
@@ -271,6 +279,7 @@ export function storedRunsChecks(ctx) {
           .observe(document.getElementById('runs-status'), { childList: true, characterData: true, subtree: true });
       });
       if (damaged) assert.ok((await status(tab)).startsWith(said), `said: ${await status(tab)}`);
+      assert.deepEqual((await keptRuns(tab)).map((run) => run.text), readable, 'the stored runs that can be read');
       const texts = [];
       for (const lines of THREE) {
         texts.push(await runOnce(tab, lines));
@@ -284,18 +293,19 @@ export function storedRunsChecks(ctx) {
         await waitForState(tab, 'reading');
       }
       await frames(tab);
-      assert.deepEqual((await keptRuns(tab)).map((run) => run.text), texts, 'the session\'s runs');
+      assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [...readable, ...texts], 'the session\'s runs');
       assert.ok((await status(tab)).startsWith(said), `said: ${await status(tab)}`);
       assert.equal(await tab.eval(() => window.said), damaged || before ? 0 : 1, 'said once');
       await tab.eval(catchClipboard);
-      await clickIn(tab, 2, 'Copy');
+      await clickIn(tab, readable.length + 2, 'Copy');
       await tab.waitFor('the copy', () => window.copied.length === 1);
-      assert.equal(await tab.eval(() => window.copied[0]), copiedText({ ...(await keptRuns(tab))[2], text: texts[2] }), 'a run still copies');
+      assert.equal(await tab.eval(() => window.copied[0]), copiedText({ ...(await keptRuns(tab))[readable.length + 2], text: texts[2] }),
+        'a run still copies');
       if (damaged) {
         // The damaged runs gone, the new ones kept again.
         await tab.goto(url);
         await load(tab, url);
-        assert.deepEqual((await keptRuns(tab)).map((run) => run.text), texts, 'kept again');
+        assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [...readable, ...texts], 'kept again');
       }
     }, { needs });
   }
