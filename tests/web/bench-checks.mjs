@@ -18,7 +18,7 @@ import { DISSIPATION_PROMPT, VOLTAGE_PROMPT } from './typed-session.mjs';
 
 // The list of output tubes the page is built from, and the page's English
 // texts, their placeholders filled.
-const TUBES = JSON.parse(fs.readFileSync(new URL('../../web/tubes.json', import.meta.url), 'utf8'));
+export const TUBES = JSON.parse(fs.readFileSync(new URL('../../web/tubes.json', import.meta.url), 'utf8'));
 const MESSAGES = JSON.parse(fs.readFileSync(new URL('../../web/messages/en.json', import.meta.url), 'utf8')).messages;
 const said = (key, values = {}) => MESSAGES[key].replace(/\{(\w+)\}/g, (_, name) => values[name]);
 
@@ -32,7 +32,7 @@ export const DANGER = 'Danger: a tube amplifier holds voltages that can kill, al
 // where known; the line of the tube chosen: the same source and its address.
 const sourceText = ({ rating, source: { maker, sheet, year } }) => [maker, sheet, year, rating]
   .filter((part) => part !== null).join(', ');
-const optionText = (entry) => `${[entry.tube, ...entry.other_names].join(' / ')} — ${entry.watts} W (${sourceText(entry)})`;
+export const optionText = (entry) => `${[entry.tube, ...entry.other_names].join(' / ')} — ${entry.watts} W (${sourceText(entry)})`;
 const sourceShown = (entry) => ({
   text: `Source: ${sourceText(entry)}, ${entry.source.address}`, link: entry.source.address, rel: 'noopener', target: '_blank',
 });
@@ -40,7 +40,7 @@ const sourceShown = (entry) => ({
 // Run in the page: chooses the option whose text is given, as a user's
 // choice does (the select's value, then its change event); the option's
 // text, or null when there is none.
-const choose = (tab, text) => tab.eval((wanted) => {
+export const choose = (tab, text) => tab.eval((wanted) => {
   const select = document.getElementById('tube');
   const option = [...select.options].find((o) => o.textContent === wanted);
   if (!option) return null;
