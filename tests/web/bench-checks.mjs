@@ -376,25 +376,35 @@ export function benchChecks(ctx) {
     assert.deepEqual(wrong, [], 'each case');
   });
 
-  // Storage that fails: the tube stays while the page is open, and the
-  // form says so once; damaged storage costs only what was in it.
-  check('an own tube: storage blocked, the tube still chosen, said once', async (tab) => {
-    await tab.beforeLoad(() => {
+  // Storage that fails: nothing said at load; the tube stays while the page
+  // is open, and the form says so once; damaged storage costs only what was
+  // in it.
+  const UNKEPT = [
+    ['blocked (localStorage throws)', () => {
       Object.defineProperty(window, 'localStorage', {
         get() { throw new DOMException('The operation is insecure.', 'SecurityError'); },
       });
-    });
-    await load(tab, url);
-    await addTube(tab, 'KT77', '25');
-    assert.equal(await formLine(tab), said('tubes.notKept'), 'said');
-    await addTube(tab, '6550', '42');
-    assert.equal(await formLine(tab), '', 'once');
-    assert.deepEqual(await ownListed(tab), ['KT77, 25 W', '6550, 42 W'], 'both on the page');
-    assert.ok(await choose(tab, ownOption('6550', 42)), 'and in the list');
-    await typeKeys(tab, [{ text: '450', end: 'enter' }]);
-    await finish(tab);
-    assert.equal(await consoleText(tab), typedLines(program, '450', '42'), 'typed at the prompt');
-  }, { needs: ['script before the page'] });
+    }],
+    ['switched off (localStorage null)', () => {
+      Object.defineProperty(window, 'localStorage', { get: () => null });
+    }],
+  ];
+  for (const [what, storage] of UNKEPT) {
+    check(`an own tube: storage ${what}: nothing said at load, the tube still chosen, said once`, async (tab) => {
+      await tab.beforeLoad(storage);
+      await load(tab, url);
+      assert.equal(await formLine(tab), '', 'nothing said at load');
+      await addTube(tab, 'KT77', '25');
+      assert.equal(await formLine(tab), said('tubes.notKept'), 'said');
+      await addTube(tab, '6550', '42');
+      assert.equal(await formLine(tab), '', 'once');
+      assert.deepEqual(await ownListed(tab), ['KT77, 25 W', '6550, 42 W'], 'both on the page');
+      assert.ok(await choose(tab, ownOption('6550', 42)), 'and in the list');
+      await typeKeys(tab, [{ text: '450', end: 'enter' }]);
+      await finish(tab);
+      assert.equal(await consoleText(tab), typedLines(program, '450', '42'), 'typed at the prompt');
+    }, { needs: ['script before the page'] });
+  }
 
   for (const [what, stored, kept] of [
     ['not JSON', '{"tubes":[{', []],
@@ -416,6 +426,31 @@ export function benchChecks(ctx) {
       await load(tab, url);
       assert.equal(await formLine(tab), '', 'read again');
       assert.deepEqual(await ownListed(tab), [...kept, 'EL84, 12 W'], 'kept again');
+    });
+  }
+
+  // Two own tubes of one name, as an older build's storage may hold them:
+  // Remove takes the one it stands beside, the other stays, after a reload
+  // too.
+  const NAMESAKES = [
+    ['other watts', [{ tube: 'KT77', watts: 25 }, { tube: 'KT77', watts: 30 }]],
+    ['the same watts', [{ tube: 'KT77', watts: 25 }, { tube: 'KT77', watts: 25 }]],
+  ];
+  for (const [what, stored] of NAMESAKES) {
+    check(`an own tube: two of one name (${what}), the first removed: the other stays, after a reload too`, async (tab) => {
+      await load(tab, url);
+      await addTube(tab, 'EL84', '12');
+      await tab.eval((k, value) => localStorage.setItem(k, value), await ownKey(tab), JSON.stringify({ tubes: stored }));
+      await load(tab, url);
+      const listed = stored.map(({ tube, watts }) => `${tube}, ${watts} W`);
+      assert.deepEqual(await ownListed(tab), listed, 'both under the form');
+      await tab.eval(() => document.querySelector('#own-list button').click());
+      await frames(tab);
+      const [, { tube, watts }] = stored;
+      assert.deepEqual(await ownListed(tab), [`${tube}, ${watts} W`], 'the other under the form');
+      assert.deepEqual(await options(tab), ['Choose a tube', ...TUBES.map(optionText), ownOption(tube, watts)], 'and in the list');
+      await load(tab, url);
+      assert.deepEqual(await ownListed(tab), [`${tube}, ${watts} W`], 'after a reload');
     });
   }
 
