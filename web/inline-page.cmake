@@ -21,6 +21,23 @@ function(policy_hash text result)
   set(${result} "'sha256-${hash}'" PARENT_SCOPE)
 endfunction()
 
+# text as HTML text (in an element or a quoted attribute): "&" first, so
+# that the references made for the others stay as they are, then "<", ">"
+# and '"'.
+function(html_text text result)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  string(REPLACE "\"" "&quot;" text "${text}")
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Included with FUNCTIONS_ONLY set (a test of the functions above), the
+# script does nothing more.
+if(FUNCTIONS_ONLY)
+  return()
+endif()
+
 # The style and the script as the page holds them, minified by esbuild: the
 # style sheet with its settings filled, and the script, the page's modules
 # from ENTRY bundled into one classic script (strict, as the modules are);
@@ -123,10 +140,7 @@ function(english key result)
       string(REPLACE "{${word}}" "${value}" text "${text}")
     endif()
   endforeach()
-  string(REPLACE "&" "&amp;" text "${text}")
-  string(REPLACE "<" "&lt;" text "${text}")
-  string(REPLACE ">" "&gt;" text "${text}")
-  string(REPLACE "\"" "&quot;" text "${text}")
+  html_text("${text}" text)
   string(REPLACE "${open}" "<span class=\"program-word\">" text "${text}")
   string(REPLACE "${close}" "</span>" text "${text}")
   set(${result} "${text}" PARENT_SCOPE)

@@ -11,14 +11,14 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { isDeepStrictEqual } from 'node:util';
 import {
-  PHONE, axeViolations, consoleText, finish, frames, load, programOutput, state, typeKeys,
+  PHONE, axeViolations, consoleText, finish, frames, load, paste, programOutput, state, typeKeys,
   waitForState, waitForText,
 } from './page-actions.mjs';
 import { DISSIPATION_PROMPT, VOLTAGE_PROMPT } from './typed-session.mjs';
 
 // The list of output tubes the page is built from, and the page's English
 // texts, their placeholders filled.
-const TUBES = JSON.parse(fs.readFileSync(new URL('../../web/tubes.json', import.meta.url), 'utf8'));
+export const TUBES = JSON.parse(fs.readFileSync(new URL('../../web/tubes.json', import.meta.url), 'utf8'));
 const MESSAGES = JSON.parse(fs.readFileSync(new URL('../../web/messages/en.json', import.meta.url), 'utf8')).messages;
 const said = (key, values = {}) => MESSAGES[key].replace(/\{(\w+)\}/g, (_, name) => values[name]);
 
@@ -32,7 +32,7 @@ export const DANGER = 'Danger: a tube amplifier holds voltages that can kill, al
 // where known; the line of the tube chosen: the same source and its address.
 const sourceText = ({ rating, source: { maker, sheet, year } }) => [maker, sheet, year, rating]
   .filter((part) => part !== null).join(', ');
-const optionText = (entry) => `${[entry.tube, ...entry.other_names].join(' / ')} — ${entry.watts} W (${sourceText(entry)})`;
+export const optionText = (entry) => `${[entry.tube, ...entry.other_names].join(' / ')} — ${entry.watts} W (${sourceText(entry)})`;
 const sourceShown = (entry) => ({
   text: `Source: ${sourceText(entry)}, ${entry.source.address}`, link: entry.source.address, rel: 'noopener', target: '_blank',
 });
@@ -40,7 +40,7 @@ const sourceShown = (entry) => ({
 // Run in the page: chooses the option whose text is given, as a user's
 // choice does (the select's value, then its change event); the option's
 // text, or null when there is none.
-const choose = (tab, text) => tab.eval((wanted) => {
+export const choose = (tab, text) => tab.eval((wanted) => {
   const select = document.getElementById('tube');
   const option = [...select.options].find((o) => o.textContent === wanted);
   if (!option) return null;
@@ -236,18 +236,22 @@ export function benchChecks(ctx) {
   // A tube chosen at the voltage prompt: said below the console, its source
   // shown, and then, as what is typed next goes: its watts typed at the
   // dissipation prompt; not typed where the dissipation came on the
-  // voltage's line, or where no tube was chosen after it; typed for the
-  // tube chosen last.
+  // voltage's line, where a figure was begun at that prompt before it came
+  // (a paste of the voltage and a "3": the "3" stays as begun, never "350"),
+  // or where no tube was chosen after it; typed for the tube chosen last.
+  // Each row: the choices made, the keys (each line typed with Enter) or a
+  // paste, and the tube typed at the dissipation prompt (null: none).
   const entry = TUBES.at(-1);
   const other = TUBES[0];
   const waiting = (tube) => said('tubes.typed', { tube: tube.tube, watts: tube.watts });
   const FIRST = [
-    ['the voltage, then the prompt', [entry], '450', entry],
-    ['the voltage and a dissipation on one line', [entry], '450 33', null],
-    ['no tube chosen after it', [entry, null], '450', null],
-    ['another tube chosen after it', [entry, other], '450', other],
+    ['the voltage, then the prompt', [entry], { typed: '450' }, entry],
+    ['the voltage and a dissipation on one line', [entry], { typed: '450 33' }, null],
+    ['the voltage and a figure begun at the next prompt, pasted', [entry], { pasted: '450\n3' }, null],
+    ['no tube chosen after it', [entry, null], { typed: '450' }, null],
+    ['another tube chosen after it', [entry, other], { typed: '450' }, other],
   ];
-  for (const [what, choices, voltage, typed] of FIRST) {
+  for (const [what, choices, { typed: keys, pasted }, typed] of FIRST) {
     check(`a tube chosen at the voltage prompt: ${what}`, async (tab) => {
       await load(tab, url);
       for (const choice of choices) {
@@ -257,7 +261,9 @@ export function benchChecks(ctx) {
         assert.deepEqual(await sourceLine(tab), choice && sourceShown(choice), 'the source');
       }
       assert.equal(await consoleText(tab), fresh, 'nothing typed yet');
-      await typeKeys(tab, [{ text: voltage, end: 'enter' }]);
+      const [voltage, begun = ''] = (keys ?? pasted).split('\n');
+      if (pasted) await paste(tab, pasted);
+      else await typeKeys(tab, [{ text: keys, end: 'enter' }]);
       if (typed) {
         await finish(tab);
         assert.equal(await consoleText(tab), typedLines(program, voltage, typed.watts), 'its watts typed at the prompt');
@@ -268,10 +274,15 @@ export function benchChecks(ctx) {
         assert.equal(await consoleText(tab), programOutput(program, `${voltage}\n`).replace(VOLTAGE_PROMPT, `${VOLTAGE_PROMPT}${voltage}\n`),
           'the table of what was typed');
       } else {
-        await waitForText(tab, DISSIPATION_PROMPT);
-        await waitForState(tab, 'reading');
+        // At the prompt, or (had the tube been typed after all) at the pause.
+        await tab.waitFor('the dissipation prompt, or the pause', (prompt) => {
+          const log = document.getElementById('console');
+          return log.dataset.state === 'key' || (log.dataset.state === 'reading' && log.textContent.includes(prompt));
+        }, DISSIPATION_PROMPT);
         await frames(tab);
-        assert.ok((await consoleText(tab)).endsWith(DISSIPATION_PROMPT), 'the program waits at the prompt');
+        assert.equal(await consoleText(tab), `${fresh}${voltage}\n${DISSIPATION_PROMPT}${begun}`,
+          'the program waits at the prompt, what was begun there as it was');
+        assert.equal(await state(tab), 'reading', 'still reading');
       }
       assert.equal(await typedLine(tab), null, 'the line below the console gone');
       if (!typed) {
@@ -365,25 +376,35 @@ export function benchChecks(ctx) {
     assert.deepEqual(wrong, [], 'each case');
   });
 
-  // Storage that fails: the tube stays while the page is open, and the
-  // form says so once; damaged storage costs only what was in it.
-  check('an own tube: storage blocked, the tube still chosen, said once', async (tab) => {
-    await tab.beforeLoad(() => {
+  // Storage that fails: nothing said at load; the tube stays while the page
+  // is open, and the form says so once; damaged storage costs only what was
+  // in it.
+  const UNKEPT = [
+    ['blocked (localStorage throws)', () => {
       Object.defineProperty(window, 'localStorage', {
         get() { throw new DOMException('The operation is insecure.', 'SecurityError'); },
       });
-    });
-    await load(tab, url);
-    await addTube(tab, 'KT77', '25');
-    assert.equal(await formLine(tab), said('tubes.notKept'), 'said');
-    await addTube(tab, '6550', '42');
-    assert.equal(await formLine(tab), '', 'once');
-    assert.deepEqual(await ownListed(tab), ['KT77, 25 W', '6550, 42 W'], 'both on the page');
-    assert.ok(await choose(tab, ownOption('6550', 42)), 'and in the list');
-    await typeKeys(tab, [{ text: '450', end: 'enter' }]);
-    await finish(tab);
-    assert.equal(await consoleText(tab), typedLines(program, '450', '42'), 'typed at the prompt');
-  }, { needs: ['script before the page'] });
+    }],
+    ['switched off (localStorage null)', () => {
+      Object.defineProperty(window, 'localStorage', { get: () => null });
+    }],
+  ];
+  for (const [what, storage] of UNKEPT) {
+    check(`an own tube: storage ${what}: nothing said at load, the tube still chosen, said once`, async (tab) => {
+      await tab.beforeLoad(storage);
+      await load(tab, url);
+      assert.equal(await formLine(tab), '', 'nothing said at load');
+      await addTube(tab, 'KT77', '25');
+      assert.equal(await formLine(tab), said('tubes.notKept'), 'said');
+      await addTube(tab, '6550', '42');
+      assert.equal(await formLine(tab), '', 'once');
+      assert.deepEqual(await ownListed(tab), ['KT77, 25 W', '6550, 42 W'], 'both on the page');
+      assert.ok(await choose(tab, ownOption('6550', 42)), 'and in the list');
+      await typeKeys(tab, [{ text: '450', end: 'enter' }]);
+      await finish(tab);
+      assert.equal(await consoleText(tab), typedLines(program, '450', '42'), 'typed at the prompt');
+    }, { needs: ['script before the page'] });
+  }
 
   for (const [what, stored, kept] of [
     ['not JSON', '{"tubes":[{', []],
@@ -405,6 +426,31 @@ export function benchChecks(ctx) {
       await load(tab, url);
       assert.equal(await formLine(tab), '', 'read again');
       assert.deepEqual(await ownListed(tab), [...kept, 'EL84, 12 W'], 'kept again');
+    });
+  }
+
+  // Two own tubes of one name, as an older build's storage may hold them:
+  // Remove takes the one it stands beside, the other stays, after a reload
+  // too.
+  const NAMESAKES = [
+    ['other watts', [{ tube: 'KT77', watts: 25 }, { tube: 'KT77', watts: 30 }]],
+    ['the same watts', [{ tube: 'KT77', watts: 25 }, { tube: 'KT77', watts: 25 }]],
+  ];
+  for (const [what, stored] of NAMESAKES) {
+    check(`an own tube: two of one name (${what}), the first removed: the other stays, after a reload too`, async (tab) => {
+      await load(tab, url);
+      await addTube(tab, 'EL84', '12');
+      await tab.eval((k, value) => localStorage.setItem(k, value), await ownKey(tab), JSON.stringify({ tubes: stored }));
+      await load(tab, url);
+      const listed = stored.map(({ tube, watts }) => `${tube}, ${watts} W`);
+      assert.deepEqual(await ownListed(tab), listed, 'both under the form');
+      await tab.eval(() => document.querySelector('#own-list button').click());
+      await frames(tab);
+      const [, { tube, watts }] = stored;
+      assert.deepEqual(await ownListed(tab), [`${tube}, ${watts} W`], 'the other under the form');
+      assert.deepEqual(await options(tab), ['Choose a tube', ...TUBES.map(optionText), ownOption(tube, watts)], 'and in the list');
+      await load(tab, url);
+      assert.deepEqual(await ownListed(tab), [`${tube}, ${watts} W`], 'after a reload');
     });
   }
 

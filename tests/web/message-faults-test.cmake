@@ -1,7 +1,9 @@
 # The check of the page's texts (web/messages.cmake) against languages that
 # are each wrong in one way, and one that is right: each wrong one stops the
 # check with its fault named, the right one passes. A placeholder is named
-# as the page's script names one (\w: capitals, digits and "_" too).
+# as the page's script names one (\w: capitals, digits and "_" too). A text
+# is one line without a tab: one with a tab, a line feed or a carriage
+# return is a fault.
 #
 #   cmake -D CHECKER=web/messages.cmake -D FIXTURES=tests/web/message-faults -P message-faults-test.cmake
 
@@ -20,6 +22,9 @@ set(cases
   "capital|capital.json: the message \"d\" has the placeholders \\[{current10} {plate_voltage}\\], English's has \\[{current10} {maxCurrent} {plate_voltage}\\]"
   "digit|digit.json: the message \"d\" has the placeholders \\[{maxCurrent} {plate_voltage}\\], English's has \\[{current10} {maxCurrent} {plate_voltage}\\]"
   "underscore|underscore.json: the message \"d\" has the placeholders \\[{current10} {maxCurrent}\\], English's has \\[{current10} {maxCurrent} {plate_voltage}\\]"
+  "tab|tab.json: message \"b\" has a line break or tab"
+  "line-break|line-break.json: message \"b\" has a line break or tab"
+  "carriage-return|carriage-return.json: message \"b\" has a line break or tab"
   "absent|absent.json: no such file")
 set(failed 0)
 foreach(case IN LISTS cases)

@@ -1,22 +1,25 @@
 // The runs kept in the browser: across a reload and a browser started
 // again on its profile, removed one by one or all at once and brought back
-// by Undo, the page whole when the storage is blocked, full or damaged;
-// copied as their time and exact text (and what they were for:
-// bench-checks.mjs), shared (or copied, without navigator.share), printed
-// without the page's controls or their labels; axe-core with runs on the
-// page; screenshots light and dark.
+// by Undo (which stores them again; a removal is undone until the next
+// run), the page whole when the storage is blocked, full or damaged;
+// copied as their time and exact text (and what they were for, the tube
+// chosen from the list of bench-checks.mjs, stored with them), shared (or
+// copied, without navigator.share), printed without the page's controls or
+// their labels; axe-core with runs on the page; screenshots light and dark.
 // Checks in the shape of checks.mjs's.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import { TUBES, choose, optionText } from './bench-checks.mjs';
 import { openBrowser } from './drivers.mjs';
 import { scratch } from './harness.mjs';
 import { SUB_PATH, serveFolders } from './static-host.mjs';
 import {
   PHONE, axeViolations, consoleContext, consoleText, finish, frames, load, paste, sameText, typeKeys,
-  waitForState,
+  waitForState, waitForText,
 } from './page-actions.mjs';
+import { DISSIPATION_PROMPT } from './typed-session.mjs';
 
 // The runs below the console, as the page shows them (the newest first),
 // the oldest first.
@@ -152,6 +155,69 @@ export function storedRunsChecks(ctx) {
     assert.deepEqual(await storedKeys(tab), [], 'nothing stored');
   });
 
+  // Undo stores what it brings back: a reload right after it shows the runs.
+  const REMOVALS = [
+    ['one run', (tab) => clickIn(tab, 1, 'Remove')],
+    ['all runs', (tab) => tab.click('.runs-bar button:last-child')],
+  ];
+  for (const [what, remove] of REMOVALS) {
+    check(`runs kept: ${what} removed, then Undo, then a reload: the runs stored again`, async (tab) => {
+      const texts = await makeRuns(tab, url, THREE);
+      await tab.press('Enter');
+      await waitForState(tab, 'reading');
+      await remove(tab);
+      assert.notDeepEqual((await keptRuns(tab)).map((run) => run.text), texts, 'removed');
+      await tab.click('.runs-bar button');
+      assert.deepEqual((await keptRuns(tab)).map((run) => run.text), texts, 'back');
+      await load(tab, url);
+      assert.deepEqual((await keptRuns(tab)).map((run) => run.text), texts, 'after the reload');
+    });
+  }
+
+  // One run kept above the console, a second ended in it; a removal, then
+  // the next run: the removal is no longer offered to undo, and the run
+  // that had ended in the console is kept above the next, and stored, even
+  // where "Remove all runs" took it (it was still in the console).
+  const BEFORE_NEXT = [
+    ['the run above removed', (tab) => clickIn(tab, 0, 'Remove')],
+    ['all runs removed', (tab) => tab.click('.runs-bar button:last-child')],
+  ];
+  for (const [what, remove] of BEFORE_NEXT) {
+    check(`runs kept: ${what}, then the next run: no Undo, the run ended in the console kept and stored`, async (tab) => {
+      const [, ended] = await makeRuns(tab, url, [['450', '25'], ['640', '81']]);
+      await remove(tab);
+      assert.deepEqual((await runsBar(tab)).slice(1, 3), ['Removed.', 'Undo'], 'Undo offered');
+      await tab.click('#again');
+      await waitForState(tab, 'reading');
+      assert.deepEqual(await runsBar(tab), ['Runs kept (1)', 'Print the runs', 'Remove all runs'], 'no Undo');
+      assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [ended], 'the run that had ended in the console');
+      await load(tab, url);
+      assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [ended], 'stored');
+    });
+  }
+
+  // The tube a run was for is stored with it.
+  check('runs kept: a run with a tube chosen, after a reload, is still labelled and copied with the tube', async (tab) => {
+    const tube = TUBES.find((entry) => entry.tube === '6L6GC');
+    await load(tab, url);
+    await typeKeys(tab, [{ text: '450', end: 'enter' }]);
+    await waitForText(tab, DISSIPATION_PROMPT);
+    await waitForState(tab, 'reading');
+    assert.ok(await choose(tab, optionText(tube)), 'the tube chosen');
+    await finish(tab);
+    const text = await consoleText(tab);
+    await load(tab, url);
+    const [run, ...others] = await keptRuns(tab);
+    assert.deepEqual(others, [], 'one run');
+    assert.equal(run.text, text, 'its text');
+    const named = `${tube.tube}, ${tube.watts} W`; // "6L6GC, 30 W"
+    assert.equal(run.label, `${named} · ${run.shown}`, 'its label');
+    await tab.eval(catchClipboard);
+    await clickIn(tab, 0, 'Copy');
+    await tab.waitFor('the copy', () => window.copied.length === 1);
+    assert.equal(await tab.eval(() => window.copied[0]), `${named}\n${run.shown}\n${text}`, 'its copy');
+  });
+
   // A run of at most 10,000 characters is stored; a longer one is labelled
   // and stays on the page only. The pasted runs are made to measure: blanks
   // before the voltage, echoed whole.
@@ -223,6 +289,7 @@ export function storedRunsChecks(ctx) {
 
   // Storage that fails, each way: what is on the page stays, the page says
   // so once, and goes on working.
+  const WHOLE = [1, 2].map((i) => ({ time: Date.UTC(2026, 0, i, 12), text: `table ${i}\n`, note: '', caption: '' }));
   const FAILURES = [
     ['blocked (localStorage throws)', 'This browser does not let the page keep runs', ['script before the page'],
       (tab) => tab.page.evaluateOnNewDocument(() => {
@@ -252,8 +319,15 @@ export function storedRunsChecks(ctx) {
       '{"runs":[{"time":"today","text":"a table\\n","note":"","caption":""}]}'],
     ['damaged (a run\'s time null)', 'The runs kept earlier in this browser could not be read', [], null, null,
       '{"runs":[{"time":null,"text":"a table\\n","note":"","caption":""}]}'],
+    // One run of three: the two whole ones still shown.
+    ['damaged (one run\'s time a word, two runs whole)', 'The runs kept earlier in this browser could not be read', [], null, null,
+      JSON.stringify({ runs: [WHOLE[0], { ...WHOLE[0], time: 'today', text: 'a damaged table\n' }, WHOLE[1]] }),
+      WHOLE.map((run) => run.text)],
   ];
-  for (const [name, said, needs, before, fill, damaged] of FAILURES) {
+  // FAILURES' columns: what, what the page says, what the check needs, a
+  // script before the page, one that fills the storage, the storage's text
+  // damaged, and the texts of the stored runs that can still be read.
+  for (const [name, said, needs, before, fill, damaged, readable = []] of FAILURES) {
     check(`runs kept: storage ${name}: the session's runs stay, said once, the page works`, async (tab) => {
       if (before) await before(tab);
       if (damaged) {
@@ -271,6 +345,7 @@ export function storedRunsChecks(ctx) {
           .observe(document.getElementById('runs-status'), { childList: true, characterData: true, subtree: true });
       });
       if (damaged) assert.ok((await status(tab)).startsWith(said), `said: ${await status(tab)}`);
+      assert.deepEqual((await keptRuns(tab)).map((run) => run.text), readable, 'the stored runs that can be read');
       const texts = [];
       for (const lines of THREE) {
         texts.push(await runOnce(tab, lines));
@@ -284,18 +359,19 @@ export function storedRunsChecks(ctx) {
         await waitForState(tab, 'reading');
       }
       await frames(tab);
-      assert.deepEqual((await keptRuns(tab)).map((run) => run.text), texts, 'the session\'s runs');
+      assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [...readable, ...texts], 'the session\'s runs');
       assert.ok((await status(tab)).startsWith(said), `said: ${await status(tab)}`);
       assert.equal(await tab.eval(() => window.said), damaged || before ? 0 : 1, 'said once');
       await tab.eval(catchClipboard);
-      await clickIn(tab, 2, 'Copy');
+      await clickIn(tab, readable.length + 2, 'Copy');
       await tab.waitFor('the copy', () => window.copied.length === 1);
-      assert.equal(await tab.eval(() => window.copied[0]), copiedText({ ...(await keptRuns(tab))[2], text: texts[2] }), 'a run still copies');
+      assert.equal(await tab.eval(() => window.copied[0]), copiedText({ ...(await keptRuns(tab))[readable.length + 2], text: texts[2] }),
+        'a run still copies');
       if (damaged) {
         // The damaged runs gone, the new ones kept again.
         await tab.goto(url);
         await load(tab, url);
-        assert.deepEqual((await keptRuns(tab)).map((run) => run.text), texts, 'kept again');
+        assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [...readable, ...texts], 'kept again');
       }
     }, { needs });
   }
