@@ -99,7 +99,7 @@ async function start() {
   const compiling = compileProgram();
   compiling.catch(() => {}); // its failure is the start's, below
   if (HOSTED) hostPage(); // (a build setting: the single page has no worker nor manifest)
-  pageLanguage.early();
+  const shown = pageLanguage.early();
   const log = document.getElementById('console');
   measureCell(log);
   const ending = document.getElementById('ending');
@@ -121,13 +121,16 @@ async function start() {
     bench?.tubes.retell();
     bench?.reading.retell();
   });
-  // The page's texts in their language (the console's hint among them,
-  // once they are there) while the program compiles and starts.
-  const texts = unpacked('messages').json().then((bundle) => pageLanguage.start(bundle));
+  const first = firstWait(discipline);
+  // The page's texts in their language: a page shown in the language its
+  // HTML holds needs none for its first screen, and unpacks them once the
+  // prompt is shown; another's, beside the program's compile. (The
+  // console's hint, one of them, is said once they are there.)
+  const texts = (shown ? first.waited : Promise.resolve()).then(() => unpacked('messages').json())
+    .then((bundle) => pageLanguage.start(bundle));
   texts.catch(() => {}); // its failure is the start's, below
   // Below the console: the runs kept, the tube list, the reading panel,
   // once the first prompt is shown.
-  const first = firstWait(discipline);
   const benchReady = Promise.all([texts, first.waited]).then(() => {
     const runs = new RunsKept(document.getElementById('earlier'), document.getElementById('runs-status'));
     const tubes = tubeList(document.getElementById('tube'), { discipline, keyboard, record });
@@ -151,9 +154,14 @@ async function start() {
     if (discipline.text !== '') bench.runs.keep(record.record);
     discipline.reset();
     bench?.reading.hide();
-    keyboard.focus();
-    // (The first run starts at once: there is nothing to paint before it.)
-    if (bench) await nextTask();
+    if (bench) {
+      keyboard.focus();
+      await nextTask();
+    } else {
+      // The first run starts at once, with nothing to paint before it; the
+      // keys come to the console with its prompt (a focus lays the page out).
+      first.waited.then(() => keyboard.focus());
+    }
     try {
       await new WasiHost(discipline).run(module, 'valthorniquemar');
     } catch (error) {

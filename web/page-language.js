@@ -136,9 +136,11 @@ export const pageLanguage = (() => {
     },
     // Before the bundle is unpacked: the page shown at once if its language
     // is the one its HTML holds (English).
+    // Returns whether it is.
     early() {
       const root = document.documentElement;
       if (this.choice() === root.lang) root.dataset.language = root.lang;
+      return root.dataset.language !== undefined;
     },
     // The code of the language to show, from the page's choice of them.
     choice() {
