@@ -38,12 +38,12 @@ export class Keyboard extends EventTarget {
     field.addEventListener('beforeinput', (event) => this.#beforeInput(event));
     field.addEventListener('paste', (event) => this.#paste(event));
     field.addEventListener('input', () => this.#typed());
-    discipline.addEventListener('start', () => {
-      field.value = '';
-    });
-    discipline.addEventListener('keys', () => {
-      field.value = '';
-    });
+    // A new run, or the program's pause: what was typed goes.
+    for (const type of ['start', 'keys']) {
+      discipline.addEventListener(type, () => {
+        field.value = '';
+      });
+    }
     // A click or tap is the key the pause waits for; otherwise it puts the
     // keyboard here, unless it selected text to copy.
     box.addEventListener('click', () => {

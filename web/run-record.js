@@ -63,7 +63,7 @@ export class RunRecord {
   get record() {
     const note = this.#note.textContent;
     return {
-      text: this.#discipline.text, note, caption: this.caption ?? '',
+      text: this.#discipline.text, note, caption: this.caption,
       input: note === '' ? [] : this.#noteFor ?? [],
       reading: this.measured,
     };
