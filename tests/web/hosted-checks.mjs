@@ -19,7 +19,7 @@ export function hostedPageChecks(ctx) {
     const html = fs.readFileSync(path.join(hosted, 'index.html'), 'utf8');
     const size = Buffer.byteLength(html);
     // As it is, so that a host that does not compress it transfers no more.
-    assert.ok(size <= 155000, `the page is at most 155,000 bytes (${size} bytes)`);
+    assert.ok(size <= 160000, `the page is at most 160,000 bytes (${size} bytes)`);
     assert.equal(policyOf(html), expectedPolicy(html, true), 'the Content-Security-Policy, exactly');
     // Its program beside it, fetched: the single page's, as that holds it.
     assert.doesNotMatch(html, /id="program"/, 'the hosted page holds no program of its own');

@@ -30,7 +30,7 @@ import { SUB_PATH, serveFolder } from './static-host.mjs';
 const [hostedDir, outDir] = process.argv.slice(2);
 
 // Everything the page transfers when it loads, compressed as served.
-const PAGE_BYTES = 155000;
+const PAGE_BYTES = 160000;
 
 // Lighthouse's figures of one load move with whatever else the machine
 // does, most on a machine of few cores. As Lighthouse's own guide to

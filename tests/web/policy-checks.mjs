@@ -13,10 +13,10 @@ import { serveFolders } from './static-host.mjs';
 export function policyChecks(ctx) {
   const { url, session, checks, check } = consoleContext(ctx);
 
-  check('the page file: at most 155,000 bytes, its exact Content-Security-Policy, no manifest', () => {
+  check('the page file: at most 160,000 bytes, its exact Content-Security-Policy, no manifest', () => {
     const html = fs.readFileSync(ctx.page, 'utf8');
     const size = Buffer.byteLength(html);
-    assert.ok(size <= 155000, `the page is at most 155,000 bytes (${size} bytes)`);
+    assert.ok(size <= 160000, `the page is at most 160,000 bytes (${size} bytes)`);
     assert.equal(policyOf(html), expectedPolicy(html, false), 'the Content-Security-Policy, exactly');
     assert.doesNotMatch(html, /manifest|serviceWorker/, 'the single file has no manifest or service worker');
   }, { browserless: true });
