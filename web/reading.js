@@ -32,6 +32,9 @@ export function dissipationOf(current, voltage, dissipation) {
 export const ALL = { maximumSignificantDigits: 21 };
 export const THREE = { maximumSignificantDigits: 3, maximumFractionDigits: 0, roundingPriority: 'morePrecision' };
 export const WHOLE = { maximumFractionDigits: 0 };
+// A share just above the rating (100 to 101 %), where a whole percent would
+// read as the rating itself: one decimal (100.4 %).
+export const ONE = { minimumFractionDigits: 1, maximumFractionDigits: 1 };
 
 // x (finite, 0 or more) in decimal with the page's decimal mark, halves up
 // as its shortest writing reads: Intl rounds a string's decimal exactly
@@ -46,28 +49,48 @@ const isNumber = (x) => typeof x === 'number' && Number.isFinite(x) && x >= 0;
 // The answer's lines for a reading kept with a run, in the page's language:
 // for the measured current, for the cathode resistor, and the line on the
 // screen current; [] for none (or for a table of no positive voltage and
-// dissipation).
-export function readingLines(reading) {
+// dissipation). Each is { text, over }: over, an answer whose unrounded
+// share is above the table's dissipation, which its text says in words.
+export function readingAnswer(reading) {
   const { voltage, dissipation, current, volts, ohms, tubes } = reading ?? {};
   if (!(isNumber(voltage) && voltage > 0 && isNumber(dissipation) && dissipation > 0)) return [];
-  // "38.9 mA at 450 V: 17.5 W, 70 % of 25 W"
+  // "38.9 mA at 450 V: 17.5 W, 70 % of 25 W"; "61 mA at 450 V: 27.5 W,
+  // 110 % of 25 W — over the rating"
   const answer = (mA, typed) => {
     const { watts, share } = dissipationOf(mA, voltage, dissipation);
-    return pageText('reading.answer', {
+    const over = share > 100;
+    const text = pageText('reading.answer', {
       current: typed, voltage: written(voltage), watts: written(watts, THREE),
-      share: written(share, WHOLE), dissipation: written(dissipation),
+      share: written(share, over && share < 101 ? ONE : WHOLE), dissipation: written(dissipation),
     });
+    return { text: over ? pageText('reading.over', { answer: text }) : text, over };
   };
+  const line = (text) => ({ text, over: false });
   const lines = isNumber(current) ? [answer(current, written(current))] : [];
   const perTube = [volts, ohms, tubes].every(isNumber) ? cathodeCurrent(volts, ohms, tubes) : null;
   if (perTube !== null) {
     const mA = written(perTube, THREE);
-    lines.push(pageText('reading.perTube', {
+    lines.push(line(pageText('reading.perTube', {
       volts: written(volts), ohms: written(ohms), tubes: written(tubes), current: mA,
-    }), answer(perTube, mA));
+    })), answer(perTube, mA));
   }
-  if (lines.length > 0) lines.push(pageText('reading.screen'));
+  if (lines.length > 0) lines.push(line(pageText('reading.screen')));
   return lines;
+}
+
+// The answer's lines as text alone (copied, shared).
+export const readingLines = (reading) => readingAnswer(reading).map(({ text }) => text);
+
+// The answer's lines into element, one after another, an answer over the
+// rating marked (.over); each a paragraph of its own, or (lines) a line of
+// element's text.
+export function showAnswer(element, reading, paragraphs) {
+  element.replaceChildren(...readingAnswer(reading).flatMap(({ text, over }, i) => {
+    const box = document.createElement(paragraphs ? 'p' : 'span');
+    box.textContent = text;
+    if (over) box.className = 'over';
+    return paragraphs || i === 0 ? [box] : ['\n', box];
+  }));
 }
 
 // A value the program stored (a float) as the shortest decimal that it
@@ -114,11 +137,7 @@ export function readingPanel(section, changed) {
       numbers[name] = wrong ? null : number;
     });
     const reading = table && (numbers.current !== null || numbers.volts !== null) ? { ...table, ...numbers } : null;
-    section.querySelector('#reading-answer').replaceChildren(...readingLines(reading).map((line) => {
-      const paragraph = document.createElement('p');
-      paragraph.textContent = line;
-      return paragraph;
-    }));
+    showAnswer(section.querySelector('#reading-answer'), reading, true);
     changed(reading);
   };
   const tell = () => {

@@ -10,7 +10,7 @@ import { copyText, shareText } from './clipboard.js';
 import { inputNote } from './input-note.js';
 import { lineBoxes } from './line-fit.js';
 import { pageText } from './page-language.js';
-import { readingLines } from './reading.js';
+import { readingLines, showAnswer } from './reading.js';
 
 // Every text this part of the page shows is a message of the page's
 // language (runs.NAME); the title a share carries is the program's name.
@@ -201,11 +201,10 @@ export class RunsKept {
       note.textContent = run.note;
       element.append(note);
     }
-    const lines = readingLines(run.reading);
-    if (lines.length > 0) {
+    if (readingLines(run.reading).length > 0) {
       const reading = document.createElement('p');
       reading.className = 'reading-lines';
-      reading.textContent = lines.join('\n');
+      showAnswer(reading, run.reading, false);
       element.append(reading);
     }
     run.element = element;

@@ -97,7 +97,7 @@ export function readingChecks(ctx) {
     await runWith(tab, ['340.8', '12']);
     assert.equal((await panel(tab)).heading, `Check a reading for 340.8${N}V and 12${N}W`);
     await fill(tab, 'volts', '7,2');
-    const one = [`7.2${N}V ÷ 1${N}Ω ÷ 1 = 7200${N}mA a tube`, `7200${N}mA at 340.8${N}V: 2454${N}W, 20448${N}% of 12${N}W`, SCREEN];
+    const one = [`7.2${N}V ÷ 1${N}Ω ÷ 1 = 7200${N}mA a tube`, `7200${N}mA at 340.8${N}V: 2454${N}W, 20448${N}% of 12${N}W — over the rating`, SCREEN];
     await waitForAnswer(tab, one);
     assert.deepEqual(await answer(tab), one, '1 Ω and 1 tube until changed');
     await fill(tab, 'ohms', '130');
@@ -210,6 +210,55 @@ export function readingChecks(ctx) {
     assert.equal(await tab.eval(() => document.activeElement === document.querySelector('#reading input')), true,
       'the field keeps the focus');
   }, { needs: ['phone', 'touch', 'coarse pointer'] });
+
+  // An answer over the table's dissipation says so in words, its share with
+  // one decimal just above it, and a bar in the danger notice's colour
+  // beside it, light and dark, with a contrast of at least 4.5:1 to the
+  // page; at or below it, neither; the same in the run kept above the next.
+  for (const scheme of ['light', 'dark']) {
+    check(`reading: over the rating said in words and marked, ${scheme}; kept so with its run`, async (tab) => {
+      await load(tab, url);
+      await runWith(tab, ['450', '25']);
+      const marks = () => tab.eval(() => {
+        const luminance = (color) => {
+          const [r, g, b] = color.match(/\d+(\.\d+)?/g).slice(0, 3).map((c) => {
+            const v = Number(c) / 255;
+            return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+          });
+          return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        };
+        const danger = getComputedStyle(document.getElementById('danger')).borderLeftColor;
+        const paper = getComputedStyle(document.body).backgroundColor;
+        const [high, low] = [luminance(danger), luminance(paper)].sort((x, y) => y - x);
+        return {
+          marked: [...document.querySelectorAll('#reading-answer p')].map((p) => p.classList.contains('over')
+            && getComputedStyle(p).borderLeftColor === danger && parseFloat(getComputedStyle(p).borderLeftWidth) >= 3),
+          contrast: (high + 0.05) / (low + 0.05),
+        };
+      });
+      const ROWS = [
+        ['61', `61${N}mA at 450${N}V: 27.5${N}W, 110${N}% of 25${N}W — over the rating`, true],
+        ['55.78', `55.78${N}mA at 450${N}V: 25.1${N}W, 100.4${N}% of 25${N}W — over the rating`, true],
+        ['55.5556', `55.5556${N}mA at 450${N}V: 25${N}W, 100.0${N}% of 25${N}W — over the rating`, true],
+        ['55.5555', `55.5555${N}mA at 450${N}V: 25${N}W, 100${N}% of 25${N}W`, false],
+        ['38.9', FOR_450[0], false],
+      ];
+      for (const [typed, line, over] of ROWS) {
+        await fill(tab, 'current', typed);
+        await waitForAnswer(tab, [line, SCREEN]);
+        assert.deepEqual(await answer(tab), [line, SCREEN], typed);
+        const { marked, contrast } = await marks();
+        assert.deepEqual(marked, [over, false], `${typed}: marked ${over ? 'beside it' : 'nowhere'}`);
+        assert.ok(contrast >= 4.5, `the danger colour's contrast to the page, ${contrast.toFixed(2)}:1`);
+      }
+      await fill(tab, 'current', '61');
+      await waitForAnswer(tab, [ROWS[0][1], SCREEN]);
+      await tab.click('#again');
+      await waitForState(tab, 'reading');
+      assert.deepEqual(await tab.eval(() => [...document.querySelectorAll('#earlier .reading-lines .over')].map((line) => line.textContent)),
+        [ROWS[0][1]], 'the run kept above the next marks it too');
+    }, { scheme });
+  }
 
   // The reading stays with its run: above the next run, across a reload,
   // in its copied text, in German once German is chosen, and on paper.

@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import { fieldNumber } from '../../web/field-number.js';
 import { pageLanguage } from '../../web/page-language.js';
 import {
-  ALL, THREE, WHOLE, cathodeCurrent, dissipationOf, readingLines, written,
+  ALL, THREE, WHOLE, cathodeCurrent, dissipationOf, readingAnswer, readingLines, written,
 } from '../../web/reading.js';
 
 const bundle = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
@@ -104,9 +104,25 @@ cases('lines', [
   [{ voltage: 450, dissipation: 25, ...nothing, current: 0.389 },
     ['0.389\u00a0mA at 450\u00a0V: 0.175\u00a0W, 1\u00a0% of 25\u00a0W', SCREEN]],
   [{ voltage: 450, dissipation: 25, ...nothing, current: 2743.3 },
-    ['2743.3\u00a0mA at 450\u00a0V: 1234\u00a0W, 4938\u00a0% of 25\u00a0W', SCREEN]],
+    ['2743.3\u00a0mA at 450\u00a0V: 1234\u00a0W, 4938\u00a0% of 25\u00a0W — over the rating', SCREEN]],
   [{ voltage: 340.8, dissipation: 12, ...nothing, volts: 0.05, ohms: 130, tubes: 1 },
     ['0.05\u00a0V ÷ 130\u00a0Ω ÷ 1 = 0.385\u00a0mA a tube', '0.385\u00a0mA at 340.8\u00a0V: 0.131\u00a0W, 1\u00a0% of 12\u00a0W', SCREEN]],
+  // Over the rating: said in words; just above it (100 to 101 %), the share
+  // with one decimal, never a whole 100 or 101; at the rating exactly, not.
+  [{ voltage: 450, dissipation: 25, ...nothing, current: 61 },
+    ['61\u00a0mA at 450\u00a0V: 27.5\u00a0W, 110\u00a0% of 25\u00a0W — over the rating', SCREEN]],
+  [{ voltage: 450, dissipation: 25, ...nothing, current: 55.78 },
+    ['55.78\u00a0mA at 450\u00a0V: 25.1\u00a0W, 100.4\u00a0% of 25\u00a0W — over the rating', SCREEN]],
+  [{ voltage: 450, dissipation: 25, ...nothing, current: 55.5556 },
+    ['55.5556\u00a0mA at 450\u00a0V: 25\u00a0W, 100.0\u00a0% of 25\u00a0W — over the rating', SCREEN]],
+  [{ voltage: 450, dissipation: 25, ...nothing, current: 56.09 },
+    ['56.09\u00a0mA at 450\u00a0V: 25.2\u00a0W, 101.0\u00a0% of 25\u00a0W — over the rating', SCREEN]],
+  [{ voltage: 450, dissipation: 25, ...nothing, current: 56.3375 },
+    ['56.3375\u00a0mA at 450\u00a0V: 25.4\u00a0W, 101\u00a0% of 25\u00a0W — over the rating', SCREEN]],
+  [{ voltage: 500, dissipation: 20, ...nothing, current: 40 },
+    ['40\u00a0mA at 500\u00a0V: 20\u00a0W, 100\u00a0% of 20\u00a0W', SCREEN]],
+  [{ voltage: 340.8, dissipation: 12, ...nothing, volts: 0.5, ohms: 10, tubes: 1 },
+    ['0.5\u00a0V ÷ 10\u00a0Ω ÷ 1 = 50\u00a0mA a tube', '50\u00a0mA at 340.8\u00a0V: 17\u00a0W, 142\u00a0% of 12\u00a0W — over the rating', SCREEN]],
   // 0 mA, 0 V across the resistor: 0 W.
   [{ voltage: 450, dissipation: 25, ...nothing, current: 0 }, ['0\u00a0mA at 450\u00a0V: 0\u00a0W, 0\u00a0% of 25\u00a0W', SCREEN]],
   [{ voltage: 450, dissipation: 25, ...nothing, volts: 0 },
@@ -133,6 +149,8 @@ cases('lines', [
   [[450, 25], []],
 ], (reading, lines) => {
   assert.deepEqual(readingLines(reading), lines);
+  // Marked over the rating exactly where the words say so.
+  assert.deepEqual(readingAnswer(reading).map(({ over }) => over), lines.map((line) => line.endsWith('over the rating')));
 });
 
 // In German: a decimal comma, the same answer.
