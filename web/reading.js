@@ -107,12 +107,23 @@ function shortest(x) {
 const FIELDS = ['current', 'volts', 'ohms', 'tubes'];
 const FIRST = ['', '', '1', '1'];
 
-// What is wrong with a field's number (null: empty), as a message; null
-// for nothing.
-function fault(name, number) {
-  if (name === 'ohms') return number > 0 ? null : 'reading.aboveZero';
-  if (name === 'tubes') return Number.isInteger(number) && number >= 1 ? null : 'reading.whole';
-  return Number.isNaN(number) ? 'reading.unreadable' : null;
+// What a field's line says of what it holds, as [message, values, wrong]
+// (wrong: the field is not read), or null for nothing: a minus sign, a
+// unit typed after the number ("42mA"), a number that cannot be read or is
+// out of its field's range; and, read, a comma before exactly three digits
+// ("1,000" is 1, with a decimal comma, not a thousand).
+export function fieldSays(name, text) {
+  const typed = text.trim();
+  const number = fieldNumber(typed);
+  const unit = /^[\d.,]+\s*([\p{L}µ]+)$/u.exec(typed)?.[1];
+  if (/^[-−]/.test(typed) && (name === 'current' || name === 'volts')) return ['reading.negative', {}, true];
+  if (unit && !Number.isNaN(fieldNumber(typed.slice(0, -unit.length)))) return ['reading.unit', { unit }, true];
+  let wrong = Number.isNaN(number) ? 'reading.unreadable' : null;
+  if (name === 'ohms') wrong = number > 0 ? null : 'reading.aboveZero';
+  if (name === 'tubes') wrong = Number.isInteger(number) && number >= 1 ? null : 'reading.whole';
+  if (wrong) return [wrong, {}, true];
+  const [, whole, part] = /^([1-9]\d*),(\d{3})$/.exec(typed) ?? [];
+  return whole ? ['reading.comma', { typed, number: written(number), thousands: whole + part }, false] : null;
 }
 
 // The panel in section (page.html's #reading: its heading, a label for
@@ -130,11 +141,10 @@ export function readingPanel(section, changed) {
     const numbers = {};
     FIELDS.forEach((name, index) => {
       const [, input, line] = labels[index].children;
-      const number = fieldNumber(input.value);
-      const wrong = fault(name, number);
-      line.textContent = wrong ? pageText(wrong) : '';
+      const [message, values, wrong] = fieldSays(name, input.value) ?? [];
+      line.textContent = message ? pageText(message, values) : '';
       input.ariaInvalid = wrong ? 'true' : null;
-      numbers[name] = wrong ? null : number;
+      numbers[name] = wrong ? null : fieldNumber(input.value);
     });
     const reading = table && (numbers.current !== null || numbers.volts !== null) ? { ...table, ...numbers } : null;
     showAnswer(section.querySelector('#reading-answer'), reading, true);

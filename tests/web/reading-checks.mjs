@@ -107,15 +107,26 @@ export function readingChecks(ctx) {
     assert.deepEqual(await answer(tab), lines);
   });
 
-  check('reading: a field that cannot be read says so, and no answer uses it; nor 0 Ω, nor 0 or 1.5 tubes; axe-core finds nothing', async (tab) => {
+  check('reading: a field that cannot be read says so, a unit, a minus sign, a comma before three digits each named, and no answer uses it; nor 0 Ω, nor 0 or 1.5 tubes; axe-core finds nothing', async (tab) => {
     await load(tab, url);
     await runWith(tab, ['450', '25']);
-    await fill(tab, 'current', '38.9 mA');
-    await waitForAnswer(tab, []);
-    let shown = await panel(tab);
-    assert.deepEqual(shown.fields[0], { value: '38.9 mA', fault: 'Type a number, such as 38.9 or 38,9.', invalid: 'true' });
-    assert.deepEqual(shown.answer, [], 'no answer');
+    // Each mistake named as what it is: a unit, a minus sign, what is no
+    // number; none of them answered.
+    let shown;
+    for (const [typed, fault] of [['38.9 mA', 'Type the number without “mA”.'], ['42mA', 'Type the number without “mA”.'],
+      ['-42', 'Type it without the minus sign: it is 0 or more.'], ['4x2', 'Type a number, such as 38.9 or 38,9.']]) {
+      await fill(tab, 'current', typed);
+      await waitForAnswer(tab, []);
+      shown = await panel(tab);
+      assert.deepEqual(shown.fields[0], { value: typed, fault, invalid: 'true' }, typed);
+      assert.deepEqual(shown.answer, [], `no answer for ${typed}`);
+    }
     assert.deepEqual(await axeViolations(tab), [], 'with a fault');
+    // A comma before three digits is read as a decimal comma, and said so.
+    await fill(tab, 'current', '1,000');
+    await waitForAnswer(tab, [`1${N}mA at 450${N}V: 0.45${N}W, 2${N}% of 25${N}W`, SCREEN]);
+    assert.deepEqual((await panel(tab)).fields[0], { value: '1,000',
+      fault: '“1,000” is read as 1, with a decimal comma. For 1000, type 1000.', invalid: null }, '1,000');
     await fill(tab, 'current', '38.9');
     await waitForAnswer(tab, FOR_450);
     assert.deepEqual((await panel(tab)).fields[0], { value: '38.9', fault: '', invalid: null }, 'read');

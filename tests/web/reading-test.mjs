@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import { fieldNumber } from '../../web/field-number.js';
 import { pageLanguage } from '../../web/page-language.js';
 import {
-  ALL, THREE, WHOLE, cathodeCurrent, dissipationOf, readingAnswer, readingLines, written,
+  ALL, THREE, WHOLE, cathodeCurrent, dissipationOf, fieldSays, readingAnswer, readingLines, written,
 } from '../../web/reading.js';
 
 const bundle = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
@@ -42,6 +42,28 @@ cases('fields', [
   ['Infinity', NaN], ['9'.repeat(400), NaN],
 ], (typed, expected) => {
   assert.ok(Object.is(fieldNumber(typed), expected), `${JSON.stringify(typed)} reads ${fieldNumber(typed)}`);
+});
+
+// What a field's line says of what is typed there, and whether the field
+// is read: a minus sign (the current and the voltage across the resistor),
+// a unit after a number, what is no number, a field's range, and a comma
+// before exactly three digits (read, and said).
+cases('what a field says', [
+  ['current', '38.9', null], ['current', '', null], ['current', '0,389', null], ['current', '38,9', null],
+  ['current', '1.000', null], ['current', '1,0000', null], ['current', '0,000', null],
+  ['current', '-42', ['reading.negative', {}, true]], ['current', '−42', ['reading.negative', {}, true]],
+  ['volts', '-7.2', ['reading.negative', {}, true]], ['ohms', '-130', ['reading.aboveZero', {}, true]],
+  ['current', '42mA', ['reading.unit', { unit: 'mA' }, true]], ['current', ' 42 mA ', ['reading.unit', { unit: 'mA' }, true]],
+  ['current', '38,9mA', ['reading.unit', { unit: 'mA' }, true]], ['volts', '7.2V', ['reading.unit', { unit: 'V' }, true]],
+  ['ohms', '130Ω', ['reading.unit', { unit: 'Ω' }, true]], ['tubes', '2 tubes', ['reading.unit', { unit: 'tubes' }, true]],
+  ['current', 'mA', ['reading.unreadable', {}, true]], ['current', '4x2', ['reading.unreadable', {}, true]],
+  ['current', '1,2,3mA', ['reading.unreadable', {}, true]],
+  ['ohms', '0', ['reading.aboveZero', {}, true]], ['ohms', '', ['reading.aboveZero', {}, true]],
+  ['tubes', '1.5', ['reading.whole', {}, true]], ['tubes', '', ['reading.whole', {}, true]],
+  ['current', '1,000', ['reading.comma', { typed: '1,000', number: '1', thousands: '1000' }, false]],
+  ['volts', '12,345', ['reading.comma', { typed: '12,345', number: '12.345', thousands: '12345' }, false]],
+], (name, typed, says) => {
+  assert.deepEqual(fieldSays(name, typed), says);
 });
 
 // The current per tube; none for a resistor of 0 Ω or less, or a number of
