@@ -129,13 +129,26 @@ export function fieldSays(name, text) {
 // The panel in section (page.html's #reading: its heading, a label for
 // each of FIELDS with the field and a line for its fault, and the answer,
 // #reading-answer). changed(reading) hears each change of what the fields
-// read: the reading to keep with the run, or null. Returns { show(pieces),
-// hide(), retell() }: show() for the table that the text handed to the
-// program gave (no panel where a read failed or gave no positive number),
+// read: the reading to keep with the run, or null. Returns { paused(pieces),
+// show(pieces), hide(), retell() }: paused() at the program's pause, where
+// a line (next, page.html's #reading-next) says that a key opens the panel
+// for the table that pieces, the text handed to the program, gave; show()
+// once the run has ended, the panel for that table (none where a read
+// failed or gave no positive number), its first field brought on screen;
 // hide() for the next run, retell() in another language.
-export function readingPanel(section, changed) {
+export function readingPanel(section, next, changed) {
   const labels = [...section.querySelectorAll('label')];
   let table = null; // { voltage, dissipation }
+
+  // The table for the text handed to the program, or null.
+  const tableOf = (pieces) => {
+    const [voltage, dissipation] = numbersRead(pieces);
+    const positive = (x) => Number.isFinite(x) && x > 0;
+    return positive(voltage) && positive(dissipation)
+      ? { voltage: shortest(voltage), dissipation: shortest(dissipation) } : null;
+  };
+  // Brought on screen once the console has scrolled its own line there.
+  const inReach = (element) => requestAnimationFrame(() => element.scrollIntoView({ block: 'nearest' }));
 
   const update = () => {
     const numbers = {};
@@ -159,15 +172,19 @@ export function readingPanel(section, changed) {
   section.addEventListener('input', update);
 
   return {
+    paused(pieces) {
+      next.hidden = !tableOf(pieces);
+      if (!next.hidden) inReach(next);
+    },
     show(pieces) {
-      const [voltage, dissipation] = numbersRead(pieces);
-      const positive = (x) => Number.isFinite(x) && x > 0;
-      table = positive(voltage) && positive(dissipation)
-        ? { voltage: shortest(voltage), dissipation: shortest(dissipation) } : null;
+      table = tableOf(pieces);
+      next.hidden = true;
       section.hidden = !table;
       tell();
+      if (table) inReach(labels[0]);
     },
     hide() {
+      next.hidden = true;
       section.hidden = true;
       table = null;
       section.querySelector('h2').textContent = '';
