@@ -267,6 +267,25 @@ export function storedRunsChecks(ctx) {
     }]);
   });
 
+  // What is stored says its form ("format": 1); what an older build stored,
+  // the runs alone, is still read, and stored again in this build's form.
+  check('runs kept: stored with their format; an older build\'s runs, without one, still read', async (tab) => {
+    const [text] = await makeRuns(tab, url, [['450', '25']]);
+    const [key] = await storedKeys(tab);
+    const stored = () => tab.eval((k) => JSON.parse(localStorage.getItem(k)), key);
+    const { format, runs } = await stored();
+    assert.equal(format, 1, 'the format stored');
+    assert.deepEqual(runs.map((run) => run.text), [text], 'the run stored');
+    await tab.eval((k, value) => localStorage.setItem(k, value), key, JSON.stringify({ runs }));
+    await tab.goto(url);
+    await load(tab, url);
+    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [text], 'the older build\'s run read');
+    assert.equal(await status(tab), '', 'nothing said');
+    const next = await runOnce(tab, ['640', '81']);
+    const again = await stored();
+    assert.deepEqual([again.format, again.runs.map((run) => run.text)], [1, [text, next]], 'stored again, with the format');
+  });
+
   check('runs kept: the browser closed and started again on its profile still shows them', async () => {
     const profile = fs.mkdtempSync(path.join(scratch, 'kept-profile-'));
     const session = async (body) => {
