@@ -1,7 +1,8 @@
 // The runs kept in the browser: across a reload and a browser started
 // again on its profile, removed one by one or all at once and brought back
 // by Undo (which stores them again; a removal is undone until the next
-// run), the page whole when the storage is blocked, full or damaged;
+// run), stored with their format (an older build's, without one, still
+// read), the page whole when the storage is blocked, full or damaged;
 // copied as their time and exact text (and what they were for, the tube
 // chosen from the list of bench-checks.mjs, stored with them), shared (or
 // copied, without navigator.share), printed without the page's controls or
