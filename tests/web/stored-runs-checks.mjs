@@ -1,7 +1,8 @@
 // The runs kept in the browser: across a reload and a browser started
 // again on its profile, removed one by one or all at once and brought back
 // by Undo (which stores them again; a removal is undone until the next
-// run), the page whole when the storage is blocked, full or damaged;
+// run), stored with their format (an older build's, without one, still
+// read), the page whole when the storage is blocked, full or damaged;
 // copied as their time and exact text (and what they were for, the tube
 // chosen from the list of bench-checks.mjs, stored with them), shared (or
 // copied, without navigator.share), printed without the page's controls or
@@ -265,6 +266,25 @@ export function storedRunsChecks(ctx) {
     assert.deepEqual(await keptRuns(tab), [{
       text: 'a table\n', note: 'a note', time: '2026-12-24T18:30:00.000Z', shown: local, label: `EL34, 25 W · ${local}`,
     }]);
+  });
+
+  // What is stored says its form ("format": 1); what an older build stored,
+  // the runs alone, is still read, and stored again in this build's form.
+  check('runs kept: stored with their format; an older build\'s runs, without one, still read', async (tab) => {
+    const [text] = await makeRuns(tab, url, [['450', '25']]);
+    const [key] = await storedKeys(tab);
+    const stored = () => tab.eval((k) => JSON.parse(localStorage.getItem(k)), key);
+    const { format, runs } = await stored();
+    assert.equal(format, 1, 'the format stored');
+    assert.deepEqual(runs.map((run) => run.text), [text], 'the run stored');
+    await tab.eval((k, value) => localStorage.setItem(k, value), key, JSON.stringify({ runs }));
+    await tab.goto(url);
+    await load(tab, url);
+    assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [text], 'the older build\'s run read');
+    assert.equal(await status(tab), '', 'nothing said');
+    const next = await runOnce(tab, ['640', '81']);
+    const again = await stored();
+    assert.deepEqual([again.format, again.runs.map((run) => run.text)], [1, [text, next]], 'stored again, with the format');
   });
 
   check('runs kept: the browser closed and started again on its profile still shows them', async () => {
