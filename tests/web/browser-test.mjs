@@ -112,22 +112,31 @@ async function run(checks) {
       browsers[keyOf(check)] ??= await openBrowser(engine, { scheme, languages });
       const browser = browsers[keyOf(check)];
       const tab = await browser.newTab();
+      let failure = null;
       try {
         await body(tab);
         assert.deepEqual(await tab.problems(), [], 'no script or console errors, nothing refused');
         const others = (await tab.requests()).filter((url) => url !== ctx.url && !url.startsWith('data:')
           && !allow.some((prefix) => url.startsWith(prefix)));
         assert.deepEqual(others, [], 'nothing requested but the page');
-        results.push(`ok ${name}`);
       } catch (error) {
-        results.push(`FAILED ${name}: ${error.stack}`);
+        failure = error;
         if (error instanceof PageNotStarted) dead = name;
-        // A page that stopped answering takes the browser with it.
-        if (/Timeout/.test(error.name) && browser.restart) await browser.restart();
-      } finally {
-        results.push(...notes.splice(0));
-        await tab.close().catch(() => {});
       }
+      // The page's storage emptied before the next check starts; where it
+      // cannot be, or the page stopped answering, the browser goes with it,
+      // and the next check has a fresh one.
+      let fresh = /Timeout/.test(failure?.name);
+      if (!fresh) {
+        try {
+          await tab.close();
+        } catch (error) {
+          failure ??= error;
+          fresh = true;
+        }
+      }
+      if (fresh) await browser.restart();
+      results.push(failure ? `FAILED ${name}: ${failure.stack}` : `ok ${name}`, ...notes.splice(0));
     }
   } finally {
     for (const browser of Object.values(browsers)) await browser.close();

@@ -18,8 +18,10 @@
 // target stands still inside the viewport: tab.tap('#again'),
 // tab.clickAt(() => ({ x, y })).
 //
-// A tab leaves nothing in the page's storage for the next check. What an
-// engine cannot do is said in CANNOT, and nowhere else.
+// A tab's close() leaves nothing in the page's storage for the next check:
+// it waits for the emptying, and throws StorageNotEmptied should it not be
+// done (the browser is then started anew). What an engine cannot do is said
+// in CANNOT, and nowhere else.
 
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -280,25 +282,59 @@ class PuppeteerTab {
     return this.#requests;
   }
 
+  // The page's storage emptied for the next check, then the tab closed; a
+  // storage not emptied within the limit fails (the browser must then go:
+  // an emptying still on its way would land in the next check's storage).
   async close() {
-    await Promise.race([this.#page.evaluate(clearStorage).catch(() => {}), delay(5000)]);
-    return this.#page.close();
+    try {
+      await emptied(this.#page.evaluate(clearStorage));
+    } finally {
+      await this.#page.close();
+    }
   }
 }
 
-// Run in the page: its origin's localStorage emptied, where it has one.
+// Run in the page: its origin's localStorage emptied, where it has one (an
+// opaque origin, about:blank, has none; a page made to have none neither);
+// how many items are left in it, or null for none.
 function clearStorage() {
+  let storage;
   try {
-    localStorage.clear();
+    storage = localStorage;
   } catch {
-    // None to clear.
+    return null;
+  }
+  if (!storage) return null;
+  storage.clear();
+  return storage.length;
+}
+
+// Until the emptying of a page's storage (a promise of clearStorage's
+// answer) is done, within the limit; else why not.
+async function emptied(clearing) {
+  let timer;
+  const limit = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`not done in ${WAIT.timeout / 1000} s`)), WAIT.timeout);
+  });
+  try {
+    const left = await Promise.race([clearing, limit]);
+    if (left) throw new Error(`${left} items left`);
+  } catch (error) {
+    throw new StorageNotEmptied(`the page's storage was not emptied for the next check: ${error.message}`);
+  } finally {
+    clearTimeout(timer);
   }
 }
-const delay = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
+
+// What a tab's close() throws when the page's storage could not be emptied.
+export class StorageNotEmptied extends Error {
+  name = 'StorageNotEmptied';
+}
 
 // profile: the folder of a browser started before, to start it again.
 async function openPuppeteer(engine, { scheme, profile, languages } = {}) {
-  const browser = await launch(engine, [], { colorScheme: scheme, profile, languages });
+  const start = () => launch(engine, [], { colorScheme: scheme, profile, languages });
+  let browser = await start();
   return {
     engine,
     version: await browser.version(),
@@ -309,6 +345,12 @@ async function openPuppeteer(engine, { scheme, profile, languages } = {}) {
         await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
       }
       return new PuppeteerTab(page, requests);
+    },
+    // The browser closed and started anew (on a fresh profile, unless it
+    // was given one): nothing of the checks before it is left in it.
+    async restart() {
+      await browser.close().catch(() => {});
+      browser = await start();
     },
     close: () => browser.close(),
   };
@@ -444,8 +486,10 @@ class WebDriverTab {
       .filter((url) => !url.endsWith('/favicon.ico'));
   }
 
+  // As the puppeteer tab's: the page's storage emptied for the next check,
+  // or StorageNotEmptied; the window as it was.
   async close() {
-    await this.eval(clearStorage).catch(() => {});
+    await emptied(this.eval(clearStorage));
     await this.#session.manage().window().setRect(this.window);
   }
 }

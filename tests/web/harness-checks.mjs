@@ -1,9 +1,11 @@
 // What the checks count on the harness for: a tap, a click or a drag lands
 // on its target once the target stands still inside the viewport, as a
-// finger would, not where it was a frame before (drivers.mjs, standStill).
-// Here a button slides in from below the screen over some frames while the
-// page scrolls, and each action is asked for at once. Checks of the console
-// suite (see checks.mjs).
+// finger would, not where it was a frame before (drivers.mjs, standStill):
+// here a button slides in from below the screen over some frames while the
+// page scrolls, and each action is asked for at once. And each check starts
+// with the page's storage empty, even when the check before left its page
+// busy for longer than a moment (the tab's close waits for the emptying).
+// Checks of the console suite (see checks.mjs).
 
 import assert from 'node:assert/strict';
 import { PHONE, consoleContext, load } from './page-actions.mjs';
@@ -62,5 +64,23 @@ export function harnessChecks(ctx) {
         'one click, on the probe');
     }, { needs });
   }
+  // Busy for longer than the harness once gave a page to empty its storage
+  // in (5 s), from a task after the check has ended.
+  check('the harness: a check that leaves its page busy, with something stored', async (tab) => {
+    await load(tab, url);
+    await tab.eval(() => {
+      localStorage.setItem('valthorniquemar:harness', 'left by the check before');
+      setTimeout(() => {
+        const end = performance.now() + 7000;
+        while (performance.now() < end) {
+          // Busy.
+        }
+      }, 0);
+    });
+  });
+  check('the harness: the next check starts with the page\'s storage empty', async (tab) => {
+    await load(tab, url);
+    assert.deepEqual(await tab.eval(() => Object.keys(localStorage)), [], 'nothing stored');
+  });
   return checks;
 }
