@@ -10,7 +10,7 @@
 // Every wait is for a condition, with a generous limit.
 
 import assert from 'node:assert/strict';
-import { finish, frames, load, textLines, typeLines, waitForState } from './page-actions.mjs';
+import { finish, frames, load, reload, textLines, typeLines, waitForState } from './page-actions.mjs';
 import { DISSIPATION_PROMPT } from './typed-session.mjs';
 
 const UPRIGHT = [360, 390, 412].map((width) => ({
@@ -104,7 +104,7 @@ export function uprightChecks(ctx) {
         const runs = Array.from({ length: 5 }, (_, i) => ({ time: Date.now() - 1e6 + i, text, note: '', caption: '' }));
         localStorage.setItem(`valthorniquemar:runs:${location.pathname}`, JSON.stringify({ runs }));
       }, run);
-      await load(tab, url);
+      await reload(tab, url, 'the five runs kept', () => document.querySelectorAll('#earlier .run').length === 5);
       await frames(tab);
       assert.equal(await tab.eval(() => document.querySelectorAll('#earlier .run').length), 5, 'five runs kept');
       assert.equal(await tab.eval(() => scrollY), 0, 'the page at its top');
