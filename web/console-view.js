@@ -12,7 +12,7 @@ export class ConsoleView {
   #log;
   #discipline;
   #ending; // the line that offers to run the program again
-  #note; // the note on what the program could not read, in view with the table
+  #besides; // what comes into view with the cursor's line where it says something
   #tail; // the text node of the log's last complete lines
   #open; // the line being written: its text, the line being typed, the cursor
   #openText;
@@ -20,11 +20,15 @@ export class ConsoleView {
   #cursor;
   #scrollPending = false;
 
-  constructor(log, discipline, { ending, note }) {
+  // ending: the line that offers to run the program again; besides: the
+  // lines below the console that come into view with the cursor's where
+  // they say something (the note on what the program read, with the table
+  // it is about).
+  constructor(log, discipline, { ending, besides }) {
     this.#log = log;
     this.#discipline = discipline;
     this.#ending = ending;
-    this.#note = note;
+    this.#besides = besides;
     this.#openText = document.createTextNode('');
     this.#editing = document.createElement('span');
     this.#cursor = document.createElement('span');
@@ -62,9 +66,8 @@ export class ConsoleView {
     this.#scrollPending = true;
     requestAnimationFrame(() => {
       this.#scrollPending = false;
-      // The note comes into view with the table it is about.
-      const note = this.#note.textContent === '' ? [] : [this.#note];
-      const targets = this.#discipline.state === 'ended' ? [this.#ending] : [this.#cursor, ...note];
+      const besides = this.#besides.filter((line) => line.textContent !== '');
+      const targets = this.#discipline.state === 'ended' ? [this.#ending] : [this.#cursor, ...besides];
       for (const target of targets) {
         if (!target.hidden) target.scrollIntoView({ block: 'nearest', inline: 'nearest' });
       }

@@ -107,7 +107,7 @@ async function start() {
   const note = document.getElementById('note');
   let run = null; // the next run, once the program is compiled
   const discipline = new LineDiscipline();
-  const view = new ConsoleView(log, discipline, { ending, note });
+  const view = new ConsoleView(log, discipline, { ending, besides: [note] });
   const keyboard = new Keyboard(document.getElementById('keyboard'), log.parentElement, discipline, view,
     () => run?.());
   const record = new RunRecord(discipline, keyboard, view, {
@@ -135,7 +135,7 @@ async function start() {
     const runs = new RunsKept(document.getElementById('earlier'), document.getElementById('runs-status'));
     const tubes = tubeList(document.getElementById('tube'), { discipline, keyboard, record });
     // A reading checked against the run's table is kept with the run.
-    const reading = readingPanel(document.getElementById('reading'), document.getElementById('reading-next'), (measured) => {
+    const reading = readingPanel(document.getElementById('reading'), (measured) => {
       record.measured = measured;
       runs.readingChanged(measured);
     });
@@ -143,10 +143,6 @@ async function start() {
     return bench;
   });
   benchReady.catch(failed);
-  // At the pause, the line on the reading that the end of the run opens.
-  discipline.addEventListener('state', () => {
-    if (discipline.state === 'key') bench?.reading.paused(discipline.handed);
-  });
   const module = await compiling;
 
   let running = false;

@@ -129,14 +129,12 @@ export function fieldSays(name, text) {
 // The panel in section (page.html's #reading: its heading, a label for
 // each of FIELDS with the field and a line for its fault, and the answer,
 // #reading-answer). changed(reading) hears each change of what the fields
-// read: the reading to keep with the run, or null. Returns { paused(pieces),
-// show(pieces), hide(), retell() }: paused() at the program's pause, where
-// a line (next, page.html's #reading-next) says that a key opens the panel
-// for the table that pieces, the text handed to the program, gave; show()
-// once the run has ended, the panel for that table (none where a read
-// failed or gave no positive number), its first field brought on screen;
-// hide() for the next run, retell() in another language.
-export function readingPanel(section, next, changed) {
+// read: the reading to keep with the run, or null. Returns { show(pieces),
+// hide(), retell() }: show() once the run has ended, the panel for the
+// table that pieces, the text handed to the program, gave (none where a
+// read failed or gave no positive number), its first field brought on
+// screen; hide() for the next run, retell() in another language.
+export function readingPanel(section, changed) {
   const labels = [...section.querySelectorAll('label')];
   let table = null; // { voltage, dissipation }
 
@@ -172,19 +170,13 @@ export function readingPanel(section, next, changed) {
   section.addEventListener('input', update);
 
   return {
-    paused(pieces) {
-      next.hidden = !tableOf(pieces);
-      if (!next.hidden) inReach(next);
-    },
     show(pieces) {
       table = tableOf(pieces);
-      next.hidden = true;
       section.hidden = !table;
       tell();
       if (table) inReach(labels[0]);
     },
     hide() {
-      next.hidden = true;
       section.hidden = true;
       table = null;
       section.querySelector('h2').textContent = '';

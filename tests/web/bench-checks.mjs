@@ -11,8 +11,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { isDeepStrictEqual } from 'node:util';
 import {
-  PHONE, axeViolations, consoleText, finish, frames, load, paste, programOutput, state, typeKeys,
-  waitForState, waitForText,
+  PHONE, axeViolations, consoleText, finish, frames, load, paste, programOutput, reload, state,
+  typeKeys, waitForState, waitForText,
 } from './page-actions.mjs';
 import { DISSIPATION_PROMPT, VOLTAGE_PROMPT } from './typed-session.mjs';
 
@@ -321,7 +321,7 @@ export function benchChecks(ctx) {
     assert.deepEqual(await options(tab), ['Choose a tube', ...TUBES.map(optionText), ownOption('My EL34', 25.5)],
       'in the list, marked as the user\'s own');
     await addTube(tab, 'KT77', '25');
-    await load(tab, url);
+    await reload(tab, url, 'both own tubes listed', () => document.querySelectorAll('#own-list li').length === 2);
     assert.deepEqual(await ownListed(tab), ['My EL34, 25.5 W', 'KT77, 25 W'], 'kept across a reload');
     await typeKeys(tab, [{ text: '450', end: 'enter' }]);
     await waitForText(tab, DISSIPATION_PROMPT);
@@ -418,12 +418,13 @@ export function benchChecks(ctx) {
       const key = await ownKey(tab);
       assert.ok(key, 'the tube stored');
       await tab.eval((k, value) => localStorage.setItem(k, value), key, stored);
-      await load(tab, url);
+      await reload(tab, url, 'the line on the damaged storage', () => document.getElementById('own-said').textContent !== '');
       assert.equal(await formLine(tab), said('tubes.damaged'), 'said');
       assert.deepEqual(await ownListed(tab), kept, 'what could be read');
       await addTube(tab, 'EL84', '12');
       assert.equal(await formLine(tab), '', 'nothing more to say');
-      await load(tab, url);
+      await reload(tab, url, 'the own tubes listed', (count) => document.querySelectorAll('#own-list li').length === count,
+        kept.length + 1);
       assert.equal(await formLine(tab), '', 'read again');
       assert.deepEqual(await ownListed(tab), [...kept, 'EL84, 12 W'], 'kept again');
     });

@@ -18,12 +18,21 @@
 // minute, not in each check's limit. --only runs just the checks whose names match
 // REGEX.
 //
+// A failed check leaves evidence in the repository's build/logs/failures/:
+// a screenshot of the page as the check left it and the console's text
+// (what the program wrote and what was typed), ENGINE--CHECK.png and .txt,
+// CHECK the check's name made safe for a file's; its FAILED line names
+// both. A check run again first removes what it left before.
+//
 // Every wait is for a condition, with a generous limit.
 
 import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { ENGINES, cannot, openBrowser } from './drivers.mjs';
+import { WAIT } from './harness.mjs';
 import { consoleChecks, hostedChecks, layoutChecks } from './checks.mjs';
 import { languageChecks } from './languages-checks.mjs';
 import { PageNotStarted, copyPage } from './harness.mjs';
@@ -66,6 +75,52 @@ const ctx = {
 };
 fs.mkdirSync(ctx.outputDir, { recursive: true });
 
+// Where a failed check's evidence goes: the repository's build/logs/failures/
+// (this script is tests/web/ of it), each check's files named by the engine
+// and the check, lower case, words joined by hyphens (a long name cut, with
+// a hash of the whole to keep it apart).
+const FAILURES = fileURLToPath(new URL('../../build/logs/failures/', import.meta.url));
+function evidenceFiles(name) {
+  let safe = name.toLowerCase().normalize('NFKD').replace(/[^a-z0-9]+/g, '-').replace(/^-|-$/g, '');
+  if (safe.length > 100) {
+    safe = `${safe.slice(0, 90).replace(/-$/, '')}-${crypto.createHash('sha256').update(name).digest('hex').slice(0, 8)}`;
+  }
+  const base = path.join(FAILURES, `${engine}--${safe}`);
+  return { screenshot: `${base}.png`, text: `${base}.txt` };
+}
+
+// promise, or why not within the limit (a page that stopped answering
+// takes no screenshot).
+function within(promise, limit = WAIT.timeout / 2) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`not done in ${limit / 1000} s`)), limit);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+// The page of a failed check as it was left: its screenshot and its
+// console's text written; a line that names them (or says why not).
+async function keepEvidence(tab, name) {
+  const { screenshot, text } = evidenceFiles(name);
+  fs.mkdirSync(FAILURES, { recursive: true });
+  const kept = [];
+  try {
+    await within(tab.screenshot(screenshot));
+    kept.push(screenshot);
+  } catch (error) {
+    kept.push(`no screenshot (${error.message})`);
+  }
+  try {
+    const shown = await within(tab.eval(() => document.getElementById('console')?.textContent ?? null));
+    fs.writeFileSync(text, shown ?? '(no console on the page)\n');
+    kept.push(text);
+  } catch (error) {
+    kept.push(`no console text (${error.message})`);
+  }
+  return `   evidence: ${kept.join(', ')}`;
+}
+
 // Runs the checks, each in a fresh tab of the browser for its colour
 // scheme and its languages (a browser closed after the last check that
 // wants it); a check fails on any script or console error, anything the
@@ -82,6 +137,9 @@ async function run(checks) {
   try {
     const only = new RegExp(options.only ?? '');
     const wanted = checks.filter(({ name }) => only.test(name));
+    for (const { name } of wanted) {
+      for (const file of Object.values(evidenceFiles(name))) fs.rmSync(file, { force: true });
+    }
     const keyOf = ({ scheme = 'light', languages = [] }) => [scheme, ...languages].join(' ');
     const last = new Map(wanted.map((check, i) => [keyOf(check), i]));
     for (const [i, check] of wanted.entries()) {
@@ -112,22 +170,33 @@ async function run(checks) {
       browsers[keyOf(check)] ??= await openBrowser(engine, { scheme, languages });
       const browser = browsers[keyOf(check)];
       const tab = await browser.newTab();
+      let failure = null;
       try {
         await body(tab);
         assert.deepEqual(await tab.problems(), [], 'no script or console errors, nothing refused');
         const others = (await tab.requests()).filter((url) => url !== ctx.url && !url.startsWith('data:')
           && !allow.some((prefix) => url.startsWith(prefix)));
         assert.deepEqual(others, [], 'nothing requested but the page');
-        results.push(`ok ${name}`);
       } catch (error) {
-        results.push(`FAILED ${name}: ${error.stack}`);
+        failure = error;
         if (error instanceof PageNotStarted) dead = name;
-        // A page that stopped answering takes the browser with it.
-        if (/Timeout/.test(error.name) && browser.restart) await browser.restart();
-      } finally {
-        results.push(...notes.splice(0));
-        await tab.close().catch(() => {});
       }
+      const evidence = failure ? await keepEvidence(tab, name) : null;
+      // The page's storage emptied before the next check starts; where it
+      // cannot be, or the page stopped answering, the browser goes with it,
+      // and the next check has a fresh one.
+      let fresh = /Timeout/.test(failure?.name);
+      if (!fresh) {
+        try {
+          await tab.close();
+        } catch (error) {
+          failure ??= error;
+          fresh = true;
+        }
+      }
+      if (fresh) await browser.restart();
+      results.push(failure ? `FAILED ${name}: ${failure.stack}\n${evidence ?? '   evidence: none, the page was closed'}`
+        : `ok ${name}`, ...notes.splice(0));
     }
   } finally {
     for (const browser of Object.values(browsers)) await browser.close();

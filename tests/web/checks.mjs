@@ -15,6 +15,7 @@ import { accessibilityChecks } from './accessibility-checks.mjs';
 import { benchChecks } from './bench-checks.mjs';
 import { consoleRoomChecks } from './console-room-checks.mjs';
 import { fitChecks } from './fit-checks.mjs';
+import { harnessChecks } from './harness-checks.mjs';
 import { hostedPageChecks } from './hosted-checks.mjs';
 import { iconChecks } from './icon-checks.mjs';
 import { keypadChecks } from './keypad-checks.mjs';
@@ -43,7 +44,7 @@ export {
 // read(name of a file of tests/e2e), transcripts, outputDir, note(line) }.
 export const consoleChecks = (ctx) => [policyChecks, typingChecks, pauseChecks, touchChecks,
   pasteChecks, accessibilityChecks, runsKeptChecks, noteChecks, benchChecks, keypadChecks, fitChecks,
-  notesKeptChecks, storedRunsChecks, uprightChecks, readingChecks].flatMap((topic) => topic(ctx));
+  notesKeptChecks, storedRunsChecks, uprightChecks, readingChecks, harnessChecks].flatMap((topic) => topic(ctx));
 
 // The hosted page's checks. ctx adds hosted (its folder) and hostedNext (the
 // same folder built as the next release).

@@ -13,10 +13,15 @@
 // (requests()); where the driver sees them as the page loads, it says at
 // once when its script is stopped (untilScriptStopped()). Keys are named as
 // puppeteer names them: 'Enter', 'Escape', 'ArrowDown', 'Backspace', a
-// chord as 'Control+d'.
+// chord as 'Control+d'. A tap, click or drag names its target (a selector,
+// or a function run in the page that gives the point) and lands once the
+// target stands still inside the viewport: tab.tap('#again'),
+// tab.clickAt(() => ({ x, y })).
 //
-// A tab leaves nothing in the page's storage for the next check. What an
-// engine cannot do is said in CANNOT, and nowhere else.
+// A tab's close() leaves nothing in the page's storage for the next check:
+// it waits for the emptying, and throws StorageNotEmptied should it not be
+// done (the browser is then started anew). What an engine cannot do is said
+// in CANNOT, and nowhere else.
 
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -61,6 +66,60 @@ export function cannot(engine, needs = []) {
 const waitFailed = (what) => (error) => {
   throw new Error(`waited ${WAIT.timeout / 1000} s for ${what}: ${error.message}`);
 };
+
+// Where a tap or a click lands, taken as a finger takes it: once the
+// target has stood still, with the page's scroll and viewport, for a few
+// frames in a row (the page scrolls to its cursor a frame after it
+// writes; the viewport grows as the keyboard is put away) and lies inside
+// the visual viewport. A target is a selector (its element's centre; with
+// scroll, an element out of view is scrolled into it first, as a
+// driver's click does) or a function run in the page with args that gives
+// a point { x, y }, or { from, to } for a drag. The points, in CSS px of
+// the viewport.
+const STILL_FRAMES = 3;
+async function standStill(tab, target, args = [], { scroll = false } = {}) {
+  const locate = typeof target === 'string' ? `() => {
+      const element = document.querySelector(${JSON.stringify(target)});
+      if (!element) return null;
+      const box = element.getBoundingClientRect();
+      return { x: box.x + box.width / 2, y: box.y + box.height / 2, box, element };
+    }` : `${target}`;
+  const seen = await tab.eval(`(limit, frames, scroll, ...args) => new Promise((resolve) => {
+    const locate = ${locate};
+    const start = performance.now();
+    let last = null;
+    let still = 0;
+    const look = () => {
+      const found = locate(...args);
+      const points = found && ('from' in found ? [found.from, found.to] : [found]);
+      const view = window.visualViewport ?? { offsetLeft: 0, offsetTop: 0, width: innerWidth, height: innerHeight };
+      // An element's whole box, where it fits (to half a pixel); a point a
+      // pixel clear of the edges (a driver rounds it).
+      const within = (left, top, right, bottom, margin) => left >= view.offsetLeft + margin
+        && top >= view.offsetTop + margin && right <= view.offsetLeft + view.width - margin
+        && bottom <= view.offsetTop + view.height - margin;
+      const box = found?.box;
+      const fits = box && box.width < view.width - 2 && box.height < view.height - 2;
+      const inside = points !== null && (fits ? within(box.left, box.top, box.right, box.bottom, -0.5)
+        : points.every(({ x, y }) => within(x, y, x, y, 1)));
+      if (scroll && found?.element && !inside) found.element.scrollIntoView({ block: 'center', inline: 'center' });
+      const now = JSON.stringify([points?.map(({ x, y }) => [x, y]), view.offsetLeft, view.offsetTop,
+        view.width, view.height, view.scale, scrollX, scrollY, innerWidth, innerHeight]);
+      still = inside && now === last ? still + 1 : 0;
+      last = now;
+      if (still >= frames) resolve({ points: points.map(({ x, y }) => ({ x, y })) });
+      else if (performance.now() - start > limit) resolve({ last: now, inside });
+      else requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  })`, WAIT.timeout, STILL_FRAMES, scroll, ...args);
+  if (!seen?.points) {
+    throw new Error(`waited ${WAIT.timeout / 1000} s for ${typeof target === 'string' ? target : 'the point'}`
+      + ` to stand still inside the viewport: last seen [points, viewport, scroll, window] ${seen?.last}`
+      + (seen?.inside ? '' : ', outside the viewport'));
+  }
+  return seen.points;
+}
 
 // puppeteer: Chromium and Firefox. A tab is a page of its own.
 class PuppeteerTab {
@@ -150,25 +209,32 @@ class PuppeteerTab {
     return this.#page.keyboard.up(key);
   }
 
-  click(selector) {
-    return this.#page.click(selector);
+  // A click, a tap or a drag: on its target once it stands still inside
+  // the viewport (standStill); click(selector) brings the element into
+  // view first.
+  async click(selector) {
+    const [{ x, y }] = await standStill(this, selector, [], { scroll: true });
+    await this.#page.mouse.click(x, y);
   }
 
-  async clickAt(x, y) {
+  async clickAt(target, ...args) {
+    const [{ x, y }] = await standStill(this, target, args);
     await this.#page.mouse.click(x, y);
   }
 
   // The mouse pressed at one point, moved to another and let go, as a
-  // user selects text.
-  async drag(from, to) {
+  // user selects text: target gives { from, to }.
+  async drag(target, ...args) {
+    const [from, to] = await standStill(this, target, args);
     await this.#page.mouse.move(from.x, from.y);
     await this.#page.mouse.down();
     await this.#page.mouse.move(to.x, to.y, { steps: 5 });
     await this.#page.mouse.up();
   }
 
-  tap(x, y) {
-    return this.#page.touchscreen.tap(x, y);
+  async tap(target, ...args) {
+    const [{ x, y }] = await standStill(this, target, args);
+    await this.#page.touchscreen.tap(x, y);
   }
 
   // { width, height } and, for a phone, isMobile, hasTouch, deviceScaleFactor.
@@ -216,25 +282,59 @@ class PuppeteerTab {
     return this.#requests;
   }
 
+  // The page's storage emptied for the next check, then the tab closed; a
+  // storage not emptied within the limit fails (the browser must then go:
+  // an emptying still on its way would land in the next check's storage).
   async close() {
-    await Promise.race([this.#page.evaluate(clearStorage).catch(() => {}), delay(5000)]);
-    return this.#page.close();
+    try {
+      await emptied(this.#page.evaluate(clearStorage));
+    } finally {
+      await this.#page.close();
+    }
   }
 }
 
-// Run in the page: its origin's localStorage emptied, where it has one.
+// Run in the page: its origin's localStorage emptied, where it has one (an
+// opaque origin, about:blank, has none; a page made to have none neither);
+// how many items are left in it, or null for none.
 function clearStorage() {
+  let storage;
   try {
-    localStorage.clear();
+    storage = localStorage;
   } catch {
-    // None to clear.
+    return null;
+  }
+  if (!storage) return null;
+  storage.clear();
+  return storage.length;
+}
+
+// Until the emptying of a page's storage (a promise of clearStorage's
+// answer) is done, within the limit; else why not.
+async function emptied(clearing) {
+  let timer;
+  const limit = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`not done in ${WAIT.timeout / 1000} s`)), WAIT.timeout);
+  });
+  try {
+    const left = await Promise.race([clearing, limit]);
+    if (left) throw new Error(`${left} items left`);
+  } catch (error) {
+    throw new StorageNotEmptied(`the page's storage was not emptied for the next check: ${error.message}`);
+  } finally {
+    clearTimeout(timer);
   }
 }
-const delay = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
+
+// What a tab's close() throws when the page's storage could not be emptied.
+export class StorageNotEmptied extends Error {
+  name = 'StorageNotEmptied';
+}
 
 // profile: the folder of a browser started before, to start it again.
 async function openPuppeteer(engine, { scheme, profile, languages } = {}) {
-  const browser = await launch(engine, [], { colorScheme: scheme, profile, languages });
+  const start = () => launch(engine, [], { colorScheme: scheme, profile, languages });
+  let browser = await start();
   return {
     engine,
     version: await browser.version(),
@@ -245,6 +345,12 @@ async function openPuppeteer(engine, { scheme, profile, languages } = {}) {
         await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
       }
       return new PuppeteerTab(page, requests);
+    },
+    // The browser closed and started anew (on a fresh profile, unless it
+    // was given one): nothing of the checks before it is left in it.
+    async restart() {
+      await browser.close().catch(() => {});
+      browser = await start();
     },
     close: () => browser.close(),
   };
@@ -325,16 +431,20 @@ class WebDriverTab {
     return this.#keys(keys);
   }
 
+  // As the puppeteer tab's: on a target that stands still (standStill).
   async click(selector) {
+    await standStill(this, selector, [], { scroll: true });
     await (await this.#session.findElement({ css: selector })).click();
   }
 
-  async clickAt(x, y) {
+  async clickAt(target, ...args) {
+    const [{ x, y }] = await standStill(this, target, args);
     await this.#session.actions({ async: true })
       .move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT }).press().release().perform();
   }
 
-  async drag(from, to) {
+  async drag(target, ...args) {
+    const [from, to] = await standStill(this, target, args);
     const at = ({ x, y }) => ({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT });
     await this.#session.actions({ async: true }).move(at(from)).press()
       .move({ ...at(to), duration: 100 }).release().perform();
@@ -376,8 +486,10 @@ class WebDriverTab {
       .filter((url) => !url.endsWith('/favicon.ico'));
   }
 
+  // As the puppeteer tab's: the page's storage emptied for the next check,
+  // or StorageNotEmptied; the window as it was.
   async close() {
-    await this.eval(clearStorage).catch(() => {});
+    await emptied(this.eval(clearStorage));
     await this.#session.manage().window().setRect(this.window);
   }
 }

@@ -15,6 +15,12 @@ import { DISSIPATION_PROMPT, PAUSE_PROMPT, VOLTAGE_PROMPT, typedSession } from '
 // buttons name them.
 const KEYS = [...'0123456789', '.', 'Backspace', 'Enter'];
 
+// Run in the page: the centre of the key named name, a target for a tap.
+function keyCentre(name) {
+  const box = [...document.querySelectorAll('#keypad button')]
+    .find((button) => (button.getAttribute('aria-label') ?? button.textContent) === name).getBoundingClientRect();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
 // Run in the page: the keypad's buttons, each with its name as assistive
 // technology reads it and its box.
 const keypadButtons = (tab) => tab.eval(() => [...document.querySelectorAll('#keypad button')]
@@ -79,8 +85,7 @@ export function keypadChecks(ctx) {
     const tapKey = async (name) => {
       const { box } = (await keypadButtons(tab)).find((b) => b.name === name);
       await tab.eval((y) => scrollBy(0, y), Math.max(0, box.bottom - PHONE.height + 10));
-      const { box: now } = (await keypadButtons(tab)).find((b) => b.name === name);
-      await tab.tap(now.x + now.width / 2, now.y + now.height / 2);
+      await tab.tap(keyCentre, name);
     };
     const focusAndHint = () => tab.eval(() => [document.activeElement.id || document.activeElement.tagName,
       !document.getElementById('hint').hidden]);

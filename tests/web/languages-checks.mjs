@@ -14,7 +14,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  PHONE, axeViolations, consoleText, finish, frames, load, typeKeys, waitForState,
+  PHONE, axeViolations, consoleText, finish, frames, load, reload, typeKeys, waitForState,
 } from './page-actions.mjs';
 import { WAIT } from './harness.mjs';
 import { serveFolder } from './static-host.mjs';
@@ -189,7 +189,7 @@ export function languageChecks(ctx) {
         assert.equal(page.note, message(other, 'note.unitAfterVoltage',
           { typed: '640 volts', number: '640', text: 'volts' }), 'this run\'s note');
         await finish(tab);
-        await load(tab, url);
+        await reload(tab, url, `the page in ${other}`, (lang) => document.documentElement.lang === lang, other);
         expectLanguage(other, await texts(tab));
       } finally {
         await forget(tab);
@@ -258,7 +258,7 @@ export function languageChecks(ctx) {
         await load(tab, url);
         expectLanguage(code, await texts(tab));
         expectLanguage(other, await choose(tab, other));
-        await load(tab, url);
+        await reload(tab, url, `the page in ${code}`, (lang) => document.documentElement.lang === lang, code);
         expectLanguage(code, await texts(tab));
       }, { needs: ['script before the page'] });
     }
@@ -333,7 +333,7 @@ export function languageChecks(ctx) {
         });
         await tab.waitFor('the page in French', () => document.documentElement.lang === 'fr');
         expectLanguage('fr', await texts(tab));
-        await load(tab, host.url);
+        await reload(tab, host.url, 'the page in French', () => document.documentElement.lang === 'fr');
         expectLanguage('fr', await texts(tab));
         const asked = (await tab.requests()).map((url) => new URL(url).pathname);
         assert.ok(asked.includes('/tools/bias/messages-fr.json'), `French asked for: ${asked}`);

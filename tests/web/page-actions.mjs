@@ -79,6 +79,21 @@ export async function load(tab, url) {
   await tab.waitFor('the tube list', () => document.getElementById('tube').options.length > 1);
 }
 
+// The page loaded again, as a reload, and what it restores from the
+// browser's storage there to read: load()'s voltage prompt, the page's
+// texts in the language kept (data-language set) and the runs kept on the
+// page (their bar made), then until(...args) in the page, where the check
+// reads something more particular (what names it); on the limit the
+// check's own assertion says what differs.
+export async function reload(tab, url, what, until, ...args) {
+  await load(tab, url);
+  await tab.waitFor('the page\'s texts in their language and the runs kept on the page', () => {
+    const root = document.documentElement;
+    return root.dataset.language === root.lang && document.querySelector('.runs-bar') !== null;
+  });
+  if (until) await tab.waitFor(what, until, ...args).catch(() => {});
+}
+
 export async function typeKeys(tab, keys) {
   for (const { text, end } of keys) {
     await waitForState(tab, 'reading');
@@ -204,11 +219,12 @@ export async function paste(tab, text) {
   return started;
 }
 
-// A point of the console on screen (the page scrolls to the cursor).
-export const consolePoint = (tab) => tab.eval(() => {
+// Run in the page: a point of the console on screen (the page scrolls to
+// the cursor), a target for a tap or a click (tab.tap(consolePoint)).
+export function consolePoint() {
   const box = document.getElementById('console').getBoundingClientRect();
   return { x: box.x + box.width / 2, y: Math.max(box.top + 20, Math.min(box.bottom, innerHeight) - 10) };
-});
+}
 
 // axe-core's violations of the page, every rule (the best practices and the
 // experimental ones included).

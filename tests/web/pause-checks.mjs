@@ -40,8 +40,7 @@ export function pauseChecks(ctx) {
     ['Escape', (tab) => tab.press('Escape')],
     ['an arrow', (tab) => tab.press('ArrowDown')],
     ['a click on the console', async (tab) => {
-      const point = await consolePoint(tab);
-      await tab.clickAt(point.x, point.y);
+      await tab.clickAt(consolePoint);
     }],
     ['a phone key', (tab) => phoneKey(tab, 'k')],
     ['a phone Enter', (tab) => phoneKey(tab, '\n')],
@@ -104,18 +103,19 @@ export function pauseChecks(ctx) {
     await frames(tab);
     // Along the table's first line, from its start to its end, in the
     // middle of the window (a drag near its edge would scroll the page).
-    const line = await tab.eval(() => {
+    const line = (scroll) => {
       const text = document.getElementById('console').firstChild;
       const range = document.createRange();
       const start = text.data.indexOf('Max. Plate Current');
       range.setStart(text, start);
       range.setEnd(text, text.data.indexOf('\n', start));
-      scrollBy(0, range.getBoundingClientRect().top - innerHeight / 2);
+      if (scroll) scrollBy(0, range.getBoundingClientRect().top - innerHeight / 2);
       const box = range.getBoundingClientRect();
       const y = box.top + box.height / 2;
       return { from: { x: box.left + 2, y }, to: { x: box.right - 2, y } };
-    });
-    await tab.drag(line.from, line.to);
+    };
+    await tab.eval(line, true);
+    await tab.drag(line, false);
     await frames(tab);
     assert.ok(await tab.eval(() => document.getSelection().toString().startsWith('Max. Plate')), 'the line is selected');
     assert.equal(await state(tab), 'key', 'the pause still waits');

@@ -11,7 +11,7 @@
 
 import assert from 'node:assert/strict';
 import {
-  PHONE, axeViolations, consoleText, finish, frames, load, typeKeys, waitForState,
+  PHONE, axeViolations, consoleText, finish, frames, load, reload, typeKeys, waitForState,
 } from './page-actions.mjs';
 
 const N = '\u00a0';
@@ -212,9 +212,11 @@ export function readingChecks(ctx) {
       const box = await tab.eval((name) => [...document.querySelectorAll('#keypad button')]
         .find((b) => b.textContent === name).getBoundingClientRect().toJSON(), key);
       await tab.eval((y) => scrollBy(0, y), Math.max(0, box.bottom - PHONE.height + 10));
-      const now = await tab.eval((name) => [...document.querySelectorAll('#keypad button')]
-        .find((b) => b.textContent === name).getBoundingClientRect().toJSON(), key);
-      await tab.tap(now.x + now.width / 2, now.y + now.height / 2);
+      await tab.tap((name) => {
+        const now = [...document.querySelectorAll('#keypad button')].find((b) => b.textContent === name)
+          .getBoundingClientRect();
+        return { x: now.x + now.width / 2, y: now.y + now.height / 2 };
+      }, key);
     }
     await waitForAnswer(tab, FOR_450);
     assert.deepEqual(await answer(tab), FOR_450);
@@ -281,8 +283,8 @@ export function readingChecks(ctx) {
     await waitForAnswer(tab, FOR_450);
     // The run ended in the console is kept with its reading: a reload
     // shows it above the next run.
-    await tab.goto(url);
-    await load(tab, url);
+    const runsShown = (count) => document.querySelectorAll('#earlier .run').length === count;
+    await reload(tab, url, 'the run kept', runsShown, 1);
     const kept = () => tab.eval(() => [...document.querySelectorAll('#earlier .run')].map((run) => [
       run.querySelector('pre').textContent, run.querySelector('.reading-lines')?.textContent ?? null]));
     assert.deepEqual(await kept(tab), [[text, FOR_450.join('\n')]], 'after a reload');
@@ -298,8 +300,7 @@ export function readingChecks(ctx) {
     await tab.click('#again');
     await waitForState(tab, 'reading');
     assert.deepEqual((await panel(tab)).fields.map((f) => f.value), ['', '', '1', '1'], 'the next run\'s fields as they start');
-    await tab.goto(url);
-    await load(tab, url);
+    await reload(tab, url, 'both runs kept', runsShown, 2);
     assert.deepEqual(await kept(tab), [[second, cathode.join('\n')], [text, FOR_450.join('\n')]], 'both, after a reload, newest first');
     // Copied (the older run, the last): its time, the console's text, an
     // empty line, the reading's lines.

@@ -57,8 +57,7 @@ export function runsKeptChecks(ctx) {
       // A click on the console gives it the keys back, as after any
       // selection (WebKit takes the focus from the field for one).
       await tab.eval(() => document.getSelection().removeAllRanges());
-      const point = await consolePoint(tab);
-      await tab.clickAt(point.x, point.y);
+      await tab.clickAt(consolePoint);
       await tab.waitFor('the keyboard to have the focus', () => document.activeElement.id === 'keyboard');
       await typeLines(tab, ['640', '81']);
       await waitForState(tab, 'key');

@@ -17,8 +17,8 @@ import { openBrowser } from './drivers.mjs';
 import { scratch } from './harness.mjs';
 import { SUB_PATH, serveFolders } from './static-host.mjs';
 import {
-  PHONE, axeViolations, consoleContext, consoleText, finish, frames, load, paste, sameText, typeKeys,
-  waitForState, waitForText,
+  PHONE, axeViolations, consoleContext, consoleText, finish, frames, load, paste, reload, sameText,
+  typeKeys, waitForState, waitForText,
 } from './page-actions.mjs';
 import { DISSIPATION_PROMPT } from './typed-session.mjs';
 
@@ -90,8 +90,7 @@ export function storedRunsChecks(ctx) {
   check('runs kept: three runs, each with its time, stay across reloads, none twice', async (tab) => {
     const started = Date.now();
     const texts = await makeRuns(tab, url, THREE);
-    await tab.goto(url);
-    await load(tab, url);
+    await reload(tab, url);
     const kept = await keptRuns(tab);
     assert.deepEqual(kept.map((run) => run.text), texts, 'the three runs, the last one ended in the console');
     assert.match(kept[1].note, /^“640V”/, 'the second run\'s note');
@@ -105,8 +104,7 @@ export function storedRunsChecks(ctx) {
     texts.push(await runOnce(tab, ['450 25']));
     await tab.press('Enter');
     await waitForState(tab, 'reading');
-    await tab.goto(url);
-    await load(tab, url);
+    await reload(tab, url);
     assert.deepEqual((await keptRuns(tab)).map((run) => run.text), texts, 'four runs');
     assert.deepEqual(await storedKeys(tab), [`valthorniquemar:runs:${new URL(url).pathname}`], 'one key, the file\'s');
   });
@@ -125,14 +123,12 @@ export function storedRunsChecks(ctx) {
     assert.deepEqual((await keptRuns(tab)).map((run) => run.text), texts, 'the second back in its place');
     assert.deepEqual(await runsBar(tab), all, 'nothing left to undo');
     await clickIn(tab, 1, 'Remove');
-    await tab.goto(url);
-    await load(tab, url);
+    await reload(tab, url);
     assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [texts[0], texts[2]], 'after a reload');
     await tab.click('.runs-bar button:last-child');
     assert.deepEqual(await keptRuns(tab), [], 'all removed');
     assert.deepEqual(await runsBar(tab), ['Runs kept (0)', 'Removed.', 'Undo'], 'only Undo');
-    await tab.goto(url);
-    await load(tab, url);
+    await reload(tab, url);
     assert.deepEqual(await keptRuns(tab), [], 'none after a reload');
     assert.equal(await tab.eval(() => document.getElementById('runs').hidden), true, 'no runs\' part at all');
     // Undo brings back all, stored again, the run in the console too.
@@ -146,12 +142,10 @@ export function storedRunsChecks(ctx) {
     await tab.click('#again');
     await waitForState(tab, 'reading');
     assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [texts[0], kept], 'the ended run kept once');
-    await tab.goto(url);
-    await load(tab, url);
+    await reload(tab, url);
     assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [texts[0], kept], 'stored again');
     await tab.click('.runs-bar button:last-child');
-    await tab.goto(url);
-    await load(tab, url);
+    await reload(tab, url);
     assert.deepEqual(await keptRuns(tab), [], 'none after a reload');
     assert.deepEqual(await storedKeys(tab), [], 'nothing stored');
   });
@@ -227,8 +221,7 @@ export function storedRunsChecks(ctx) {
     const [key] = await storedKeys(tab);
     const seeded = Array.from({ length: 50 }, (_, i) => ({ time: Date.now() - 1e6 + i, text: `run ${i}\n`, note: '', caption: '' }));
     await tab.eval((k, runs) => localStorage.setItem(k, JSON.stringify({ runs })), key, seeded);
-    await tab.goto(url);
-    await load(tab, url);
+    await reload(tab, url);
     assert.deepEqual((await keptRuns(tab)).map((run) => run.text), seeded.map((run) => run.text), 'the 50 stored');
     const shortest = echoed('450\n25\n').length;
     const sized = [];
@@ -248,8 +241,7 @@ export function storedRunsChecks(ctx) {
     assert.deepEqual([kept.text, long.text], sized, 'both runs on the page');
     assert.equal(kept.label, kept.shown, 'the run of 10,000 characters: its time, no label');
     assert.equal(long.label, `${long.shown} (too long to keep after the page is closed)`, 'the run of 10,001');
-    await tab.goto(url);
-    await load(tab, url);
+    await reload(tab, url);
     assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [...seeded.slice(2).map((run) => run.text), sized[0], last],
       'the newest 50 but the run of 10,001 characters');
   });
@@ -260,8 +252,7 @@ export function storedRunsChecks(ctx) {
     const time = Date.UTC(2026, 11, 24, 18, 30);
     const run = { time, text: 'a table\n', note: 'a note', caption: 'EL34, 25 W' };
     await tab.eval((k, r) => localStorage.setItem(k, JSON.stringify({ runs: [r] })), key, run);
-    await tab.goto(url);
-    await load(tab, url);
+    await reload(tab, url);
     const local = await tab.eval((t) => new Date(t).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' }), time);
     assert.deepEqual(await keptRuns(tab), [{
       text: 'a table\n', note: 'a note', time: '2026-12-24T18:30:00.000Z', shown: local, label: `EL34, 25 W · ${local}`,
@@ -278,8 +269,7 @@ export function storedRunsChecks(ctx) {
     assert.equal(format, 1, 'the format stored');
     assert.deepEqual(runs.map((run) => run.text), [text], 'the run stored');
     await tab.eval((k, value) => localStorage.setItem(k, value), key, JSON.stringify({ runs }));
-    await tab.goto(url);
-    await load(tab, url);
+    await reload(tab, url);
     assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [text], 'the older build\'s run read');
     assert.equal(await status(tab), '', 'nothing said');
     const next = await runOnce(tab, ['640', '81']);
@@ -389,8 +379,7 @@ export function storedRunsChecks(ctx) {
         'a run still copies');
       if (damaged) {
         // The damaged runs gone, the new ones kept again.
-        await tab.goto(url);
-        await load(tab, url);
+        await reload(tab, url);
         assert.deepEqual((await keptRuns(tab)).map((run) => run.text), [...readable, ...texts], 'kept again');
       }
     }, { needs });
@@ -451,8 +440,7 @@ export function storedRunsChecks(ctx) {
       const [key] = await storedKeys(tab);
       const run = { time: Date.now(), text: 'a table\n', note: '', caption: 'EL34, 25 W' };
       await tab.eval((k, r) => localStorage.setItem(k, JSON.stringify({ runs: [r] })), key, run);
-      await tab.goto(url);
-      await load(tab, url);
+      await reload(tab, url);
       await tab.eval(catchClipboard);
       await tab.eval((failure) => {
         window.shared = [];
@@ -578,8 +566,7 @@ export function storedRunsChecks(ctx) {
       check(`runs kept, ${where}, ${scheme}: axe-core finds no violations, each button a finger's size`, async (tab) => {
         await tab.viewport(size);
         await makeRuns(tab, url, THREE);
-        await tab.goto(url);
-        await load(tab, url);
+        await reload(tab, url);
         await frames(tab);
         assert.equal((await keptRuns(tab)).length, 3, 'three runs kept');
         assert.deepEqual(await axeViolations(tab), [], 'with three runs kept');

@@ -88,7 +88,7 @@ const note = new Element('p', 'note');
 const kept = [];
 const runs = { keep: (record) => kept.push(record) };
 const discipline = new LineDiscipline();
-const view = new ConsoleView(log, discipline, { ending: new Element('p', 'ending'), note });
+const view = new ConsoleView(log, discipline, { ending: new Element('p', 'ending'), besides: [note] });
 const keys = new Keyboard(keyboard, terminalBox, discipline, view, () => {});
 const record = new RunRecord(discipline, keys, view, {
   caption: new Element('p', 'caption'), note, hint: new Element('p', 'hint'),

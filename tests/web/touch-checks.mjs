@@ -16,8 +16,7 @@ export function touchChecks(ctx) {
     await tab.viewport({ ...PHONE, width: 390, height: 844 });
     await load(tab, url);
     await tab.eval(() => document.activeElement.blur());
-    const point = await consolePoint(tab);
-    await tab.tap(point.x, point.y);
+    await tab.tap(consolePoint);
     await tab.waitFor('the keyboard to have the focus', () => document.activeElement.id === 'keyboard');
   }, { needs: ['touch', 'phone'] });
 
@@ -27,16 +26,17 @@ export function touchChecks(ctx) {
     await typeNumbers(tab, '450', '25');
     const waiting = await consoleText(tab);
     await tab.eval(() => document.activeElement.blur());
-    const box = await tab.eval(() => document.getElementById('cursor').getBoundingClientRect().toJSON());
-    await tab.tap(box.x - 20, box.y + box.height / 2);
+    await tab.tap(() => {
+      const box = document.getElementById('cursor').getBoundingClientRect();
+      return { x: box.x - 20, y: box.y + box.height / 2 };
+    });
     await waitForState(tab, 'ended');
     assert.equal(await consoleText(tab), `${waiting}\n`);
     await tab.waitFor('the button on screen', () => {
       const button = document.getElementById('again').getBoundingClientRect();
       return button.top >= 0 && button.bottom <= innerHeight;
     });
-    const again = await tab.eval(() => document.getElementById('again').getBoundingClientRect().toJSON());
-    await tab.tap(again.x + again.width / 2, again.y + again.height / 2);
+    await tab.tap('#again');
     await waitForState(tab, 'reading');
     assert.equal(await consoleText(tab), fresh);
   }, { needs: ['touch', 'phone'] });
@@ -78,22 +78,19 @@ export function touchChecks(ctx) {
     await load(tab, url);
     await waitHint(tab, 'Tap the console to type');
     assert.equal(await consoleText(tab), fresh, 'not in the console');
-    let point = await consolePoint(tab);
-    await tab.tap(point.x, point.y);
+    await tab.tap(consolePoint);
     await waitHint(tab, null);
     assert.equal(await focused(tab), 'keyboard');
     await tab.eval(() => document.activeElement.blur());
     await waitHint(tab, 'Tap the console to type');
-    point = await consolePoint(tab);
-    await tab.tap(point.x, point.y);
+    await tab.tap(consolePoint);
     await waitHint(tab, null);
     await typeLines(tab, ['450 25']);
     await waitForState(tab, 'key');
     assert.equal(await hint(tab), null, 'none at the pause with the keyboard there');
     await tab.eval(() => document.activeElement.blur());
     await waitHint(tab, 'Tap the console to go on');
-    point = await consolePoint(tab);
-    await tab.tap(point.x, point.y);
+    await tab.tap(consolePoint);
     await waitForState(tab, 'ended');
     await waitHint(tab, null);
     assert.equal(await consoleText(tab), session('450 25\n'));

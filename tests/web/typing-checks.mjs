@@ -25,8 +25,7 @@ export function typingChecks(ctx) {
     // A click on the console, not on a selection, gives it the keys back.
     await tab.eval(() => document.activeElement.blur());
     assert.equal(await focused(tab), '');
-    const point = await consolePoint(tab);
-    await tab.clickAt(point.x, point.y);
+    await tab.clickAt(consolePoint);
     await tab.waitFor('the keyboard to have the focus', () => document.activeElement.id === 'keyboard');
   });
 

@@ -10,7 +10,7 @@
 // Every wait is for a condition, with a generous limit.
 
 import assert from 'node:assert/strict';
-import { finish, frames, load, textLines, typeLines, waitForState } from './page-actions.mjs';
+import { finish, frames, load, reload, textLines, typeLines, waitForState } from './page-actions.mjs';
 import { DISSIPATION_PROMPT } from './typed-session.mjs';
 
 const UPRIGHT = [360, 390, 412].map((width) => ({
@@ -104,7 +104,7 @@ export function uprightChecks(ctx) {
         const runs = Array.from({ length: 5 }, (_, i) => ({ time: Date.now() - 1e6 + i, text, note: '', caption: '' }));
         localStorage.setItem(`valthorniquemar:runs:${location.pathname}`, JSON.stringify({ runs }));
       }, run);
-      await load(tab, url);
+      await reload(tab, url, 'the five runs kept', () => document.querySelectorAll('#earlier .run').length === 5);
       await frames(tab);
       assert.equal(await tab.eval(() => document.querySelectorAll('#earlier .run').length), 5, 'five runs kept');
       assert.equal(await tab.eval(() => scrollY), 0, 'the page at its top');
@@ -150,40 +150,20 @@ export function uprightChecks(ctx) {
     assert.equal(copied, `${caption}\n${time}\n${text}`);
   }, { needs: [] });
 
-  // The reading in reach: at the pause a line says that a key ends the run
-  // and opens the reading, on the screen; once the run has ended, the
-  // reading's first field is on the screen without scrolling. A table of
-  // 0 V has no reading, nor the line.
+  // The reading in reach: once the run has ended, the reading's first
+  // field is on the screen without scrolling, with the line that ends the
+  // run.
   for (const viewport of [{ ...UPRIGHT[0] }, { ...UPRIGHT[2], height: 915 }]) {
     const size = `${viewport.width}x${viewport.height}`;
-    check(`upright ${size}: at the pause a line on the reading a key opens; once ended, its first field on the screen`, async (tab) => {
+    check(`upright ${size}: once the run has ended, the reading's first field on the screen`, async (tab) => {
       await tab.viewport(viewport);
       await load(tab, url);
-      const next = () => tab.eval(() => {
-        const line = document.getElementById('reading-next');
-        return line.hidden ? null : line.textContent;
-      });
-      await typeLines(tab, ['0', '25']);
-      await waitForState(tab, 'key');
-      await frames(tab);
-      assert.equal(await next(), null, 'no line at the pause of a table of 0 V');
-      await finish(tab);
-      await tab.press('Enter');
-      await waitForState(tab, 'reading');
       await typeLines(tab, ['450', '25']);
-      await waitForState(tab, 'key');
-      await tab.waitFor('the line on the screen', (selector) => {
-        const box = document.querySelector(selector).getBoundingClientRect();
-        return box.height > 0 && box.top >= 0 && box.bottom <= innerHeight;
-      }, '#reading-next');
-      assert.equal(await next(), 'Any key, or a tap on the console, ends the program and opens “Check a reading” below.');
-      await tab.press('q');
-      await waitForState(tab, 'ended');
+      await finish(tab);
       await tab.waitFor('the reading\'s first field on the screen', (selector) => {
         const box = document.querySelector(selector).getBoundingClientRect();
         return box.height > 0 && box.top >= 0 && box.bottom <= innerHeight;
       }, '#reading input');
-      assert.equal(await next(), null, 'the line gone once the run has ended');
       assert.ok(await tab.eval(onScreen, '#ending'), 'the line that ends the run on the screen too');
     });
   }
