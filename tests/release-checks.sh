@@ -304,10 +304,15 @@ diff <(unzip -Z1 "$web_zip") <(printf '%s\n' "${web_files[@]}" | LC_ALL=C sort) 
   fail "$web_zip: a member is not a plain file of mode 0644"
 mkdir "$work/web"
 unzip -q "$web_zip" -d "$work/web"
-program_of() { sed -n '/<script type="application\/gzip;encoding=base64" id="program">/{n;p;}' "$1"; }
+program_of() { sed -n '/<script type="application\/gzip;encoding=base93" id="program">/{n;p;}' "$1"; }
+# The bytes of base93 text on standard input, as the page reads them.
+from_base93() {
+  node --input-type=module -e "import fs from 'node:fs'; import { fromBase93 } from '$repo/web/base93.js';
+    process.stdout.write(fromBase93(fs.readFileSync(0, 'latin1').trim()));"
+}
 [[ -n $(program_of "$dist/$name.html") ]] || fail "$name.html: no program found"
 [[ -z $(program_of "$work/web/index.html") ]] || fail "$web_zip: index.html holds a program of its own"
-[[ $(base64 -w0 "$work/web/valthorniquemar-wasm.bin") == "$(program_of "$dist/$name.html")" ]] ||
+program_of "$dist/$name.html" | from_base93 | cmp -s - "$work/web/valthorniquemar-wasm.bin" ||
   fail "$web_zip: valthorniquemar-wasm.bin is another program than $name.html's"
 grep -qF '<link rel="manifest" href="manifest.webmanifest">' "$work/web/index.html" ||
   fail "$web_zip: index.html does not link its manifest"
@@ -457,7 +462,7 @@ done
 # The page's program, out of the single file and the hosted page's.
 unzip -q "$other/$name-web.zip" valthorniquemar-wasm.bin -d "$work/other-programs"
 for program in single hosted; do
-  if [[ $program == single ]]; then program_of "$other/$name.html" | base64 -d
+  if [[ $program == single ]]; then program_of "$other/$name.html" | from_base93
   else cat "$work/other-programs/valthorniquemar-wasm.bin"; fi | gunzip > "$work/other-programs/page.wasm"
   BANNER=$work/other-banner.txt run_transcript LF tests/e2e/pause_posix.txt \
     "$work/other-programs/page.wasm" node "$repo/cmake/run-wasi.mjs"

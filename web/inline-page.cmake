@@ -1,9 +1,10 @@
 # Writes PAGE from TEMPLATE with STYLE, the page's texts from MESSAGES (the
 # bundle of messages.cmake: English in the HTML itself, every language
-# gzip-compressed in base64 for the script, a choice of each by its own
+# gzip-compressed in base93 (pack.mjs, run by NODE) for the script, a
+# choice of each by its own
 # name), the page's modules from ENTRY bundled into one script by ESBUILD
 # (which minifies it and the style), the list of output tubes (TUBES, checked by tubes.cmake) as a data block,
-# PROGRAM gzip-compressed (by ZOPFLI) in base64, and the LICENSE in a comment; the
+# PROGRAM gzip-compressed (by ZOPFLI) in base93, and the LICENSE in a comment; the
 # Content-Security-Policy names the style and the script by their SHA-256.
 # With HOSTED on, the page is the one a web server hands out: it links its
 # manifest and icons, and its script registers the service worker; the
@@ -76,7 +77,7 @@ else()
 endif()
 string(APPEND POLICY "; base-uri 'none'; form-action 'none'")
 
-# The program, gzip-compressed: in the single page in base64; beside the
+# The program, gzip-compressed: in the single page in base93; beside the
 # hosted page as a file of its own (PROGRAM_FILE), which its script fetches
 # and its worker keeps, so that the page itself is small and shows at once
 # on a slow network.
@@ -85,7 +86,7 @@ if(HOSTED)
     OUTPUT_FILE ${PROGRAM_FILE} COMMAND_ERROR_IS_FATAL ANY)
 else()
   execute_process(COMMAND ${ZOPFLI} -c ${PROGRAM}
-    COMMAND basenc --base64 -w0
+    COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/pack.mjs
     OUTPUT_VARIABLE PROGRAM COMMAND_ERROR_IS_FATAL ANY)
 endif()
 
@@ -108,7 +109,7 @@ if(HOSTED)
   set(MESSAGES ${PAGE}.messages)
 endif()
 execute_process(COMMAND ${ZOPFLI} -c ${MESSAGES}
-  COMMAND basenc --base64 -w0
+  COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/pack.mjs
   OUTPUT_VARIABLE MESSAGES_PACKED COMMAND_ERROR_IS_FATAL ANY)
 if(HOSTED)
   file(REMOVE ${PAGE}.messages)
@@ -149,7 +150,7 @@ english(page.title TITLE)
 english(page.description DESCRIPTION)
 file(READ ${TEMPLATE} template)
 if(HOSTED)
-  string(REPLACE [[<script type="application/gzip;encoding=base64" id="program">
+  string(REPLACE [[<script type="application/gzip;encoding=base93" id="program">
 @PROGRAM@
 </script>
 ]] "" template "${template}")

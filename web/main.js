@@ -1,10 +1,11 @@
 // The page's start, which puts the console's parts and the rest of the page
 // together: the console and the keypad first; the program, gzip-compressed
-// (in the single page inlined in base64, beside the hosted page a file of
+// (in the single page inlined in base93, beside the hosted page a file of
 // its own), run as soon as it is compiled; the runs kept, the tube list and
 // the reading panel once the first prompt is on screen. The steps, and why:
 // doc/page-design.md, "The start in steps".
 
+import { fromBase93 } from './base93.js';
 import { ConsoleView } from './console-view.js';
 import { hostPage } from './hosted.js';
 import { Keyboard } from './keyboard.js';
@@ -29,20 +30,10 @@ function measureCell(log) {
   if (cell > 0) document.documentElement.style.setProperty('--cell', cell.toFixed(4));
 }
 
-// The bytes of base64 text: decoded by the browser where it can, else
-// through atob's string of bytes.
-function fromBase64(text) {
-  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
-
 // The bytes of a script element of the page's that holds them
-// gzip-compressed in base64.
+// gzip-compressed in base93.
 function unpacked(id) {
-  const compressed = fromBase64(document.getElementById(id).textContent.trim());
+  const compressed = fromBase93(document.getElementById(id).textContent.trim());
   const stream = new Blob([compressed]).stream().pipeThrough(new DecompressionStream('gzip'));
   return new Response(stream);
 }

@@ -27,6 +27,14 @@ export default [
     },
   },
   {
+    // The build's packing of the single page's bytes runs under node.
+    files: ['web/pack.mjs'],
+    languageOptions: {
+      sourceType: 'module',
+      globals: { ...globals.node },
+    },
+  },
+  {
     // The tests run under node; the functions they hand to the page
     // (page.evaluate, waitForFunction) run in the browser.
     files: ['tests/web/**/*.mjs', 'tests/web/**/*.js'],

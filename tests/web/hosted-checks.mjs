@@ -7,6 +7,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
+import { toBase93 } from '../../web/base93.js';
 import { expectedPolicy, policyOf, scratch } from './harness.mjs';
 import { consoleText, finish, hostedContext, load, typeKeys } from './page-actions.mjs';
 import { SUB_PATH, serveFolder, serveFolders } from './static-host.mjs';
@@ -23,7 +24,7 @@ export function hostedPageChecks(ctx) {
     assert.equal(policyOf(html), expectedPolicy(html, true), 'the Content-Security-Policy, exactly');
     // Its program beside it, fetched: the single page's, as that holds it.
     assert.doesNotMatch(html, /id="program"/, 'the hosted page holds no program of its own');
-    assert.equal(fs.readFileSync(path.join(hosted, 'valthorniquemar-wasm.bin')).toString('base64'),
+    assert.equal(toBase93(fs.readFileSync(path.join(hosted, 'valthorniquemar-wasm.bin'))),
       programOf(fs.readFileSync(ctx.page, 'utf8')), 'the same program');
     // (And for each other language its manifest and its texts: languages-checks.mjs.)
     assert.deepEqual(fs.readdirSync(hosted)

@@ -273,8 +273,8 @@ export function hostedContext(ctx) {
   const { hosted, banner, read } = ctx;
   const pause = read('pause_posix.txt');
   const session = (typed) => typedSession(typed, banner, read('table_450_25.out'), pause).session;
-  // The program inside a page: its base64, the same in both pages.
-  const programOf = (html) => html.match(/<script type="application\/gzip;encoding=base64" id="program">\s*(\S+)\s*<\/script>/)[1];
+  // The program inside a page: its base93, the same in both pages.
+  const programOf = (html) => html.match(/<script type="application\/gzip;encoding=base93" id="program">\s*(\S+)\s*<\/script>/)[1];
   const checks = [];
   const check = (name, run, options = {}) => checks.push({ name, run, allow: ['http://127.0.0.1:'], ...options });
   return { hosted, banner, read, pause, session, programOf, checks, check };

@@ -2,7 +2,7 @@
 // time from navigation start to the voltage prompt in the console's text
 // ("in the DOM") and to the first animation frame after it ("on screen"),
 // for the page and for a reference page made from it that holds the same
-// program the same way (gzip in base64, inline) and only decodes and
+// program the same way (gzip in base93, inline) and only decodes and
 // compiles it, then writes the prompt. Medians of loads taken in turn
 // (page, reference, page, ...), cold and cached, and their ratio.
 //
@@ -23,6 +23,7 @@ import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import zlib from 'node:zlib';
+import { fromBase93, toBase93 } from '../../web/base93.js';
 import { cannot, openBrowser } from './drivers.mjs';
 import { WAIT, launch, scratch } from './harness.mjs';
 import { serveFolder } from './static-host.mjs';
@@ -42,17 +43,17 @@ const median = (values) => {
 };
 
 // The page's program element, exactly as the page holds it.
-const PROGRAM_ELEMENT = /<script type="application\/gzip;encoding=base64" id="program">[\s\S]*?<\/script>/;
+const PROGRAM_ELEMENT = /<script type="application\/gzip;encoding=base93" id="program">[\s\S]*?<\/script>/;
 
 // The program element for the reference, and where it came from: the
 // page's own (the very bytes), or, for a page that holds the program
 // otherwise, the build's program gzip-compressed by zopfli as the build
-// does (zlib's best, without zopfli) in base64.
+// does (zlib's best, without zopfli) in base93.
 export function programElement(html, program) {
   const own = html.match(PROGRAM_ELEMENT)?.[0];
   if (own) return { element: own, source: "the page's own program element" };
   if (!program || !fs.existsSync(program)) {
-    throw new Error('the page holds no program element (gzip in base64, id "program") and no program file'
+    throw new Error('the page holds no program element (gzip in base93, id "program") and no program file'
       + ' was given (--program) to make the reference of');
   }
   let gzipped;
@@ -64,8 +65,8 @@ export function programElement(html, program) {
     by = 'zlib (no zopfli)';
   }
   return {
-    element: `<script type="application/gzip;encoding=base64" id="program">\n${gzipped.toString('base64')}\n</script>`,
-    source: `${path.basename(program)} gzip-compressed by ${by}, in base64 (the page holds no program element)`,
+    element: `<script type="application/gzip;encoding=base93" id="program">\n${toBase93(gzipped)}\n</script>`,
+    source: `${path.basename(program)} gzip-compressed by ${by}, in base93 (the page holds no program element)`,
   };
 }
 
@@ -74,15 +75,7 @@ export function programElement(html, program) {
 // the same id.
 export function referencePage(element) {
   const script = `(async () => {
-  const text = document.getElementById('program').textContent.trim();
-  let compressed;
-  if (Uint8Array.fromBase64) {
-    compressed = Uint8Array.fromBase64(text);
-  } else {
-    const binary = atob(text);
-    compressed = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; ++i) compressed[i] = binary.charCodeAt(i);
-  }
+  const compressed = (${fromBase93})(document.getElementById('program').textContent.trim());
   const stream = new Blob([compressed]).stream().pipeThrough(new DecompressionStream('gzip'));
   await WebAssembly.compile(await new Response(stream).arrayBuffer());
   document.getElementById('console').textContent = ${JSON.stringify(VOLTAGE_PROMPT)};
