@@ -47,6 +47,15 @@ export function readNumber(text, at) {
 // then the nearest float.
 export const numberValue = (text, { start, end }) => Math.fround(Number(text.slice(start, end)));
 
+// A value the program stored (a float, finite) as the shortest decimal
+// that it reads as the same value.
+export function shortest(x) {
+  for (let digits = 1; ; ++digits) {
+    const number = Number(x.toPrecision(digits));
+    if (Math.fround(number) === x) return number;
+  }
+}
+
 // The text handed to the program in one run, up to the end of input (an
 // empty piece).
 export function handedText(pieces) {

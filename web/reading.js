@@ -7,7 +7,7 @@
 // "Check a reading".
 
 import { fieldNumber } from './field-number.js';
-import { numbersRead } from './numbers-read.js';
+import { numbersRead, shortest } from './numbers-read.js';
 import { pageText } from './page-language.js';
 
 // The current of each tube (mA) from the voltage across the cathode
@@ -91,15 +91,6 @@ export function showAnswer(element, reading, paragraphs) {
     if (over) box.className = 'over';
     return paragraphs || i === 0 ? [box] : ['\n', box];
   }));
-}
-
-// A value the program stored (a float) as the shortest decimal that it
-// reads as the same value.
-function shortest(x) {
-  for (let digits = 1; ; ++digits) {
-    const number = Number(x.toPrecision(digits));
-    if (Math.fround(number) === x) return number;
-  }
 }
 
 // The fields, in the panel's order, and what each holds for a run until

@@ -1,6 +1,7 @@
-// The note below the console on what the program could not read as it was
-// meant, and none for what it reads whole; on screen with the table. Checks
-// of the console suite (see checks.mjs).
+// The notes below the console on what the program could not read as it was
+// meant, or read whole but not as a tube's figures, and none for what it
+// reads whole and as meant; on screen with the table. Checks of the console
+// suite (see checks.mjs).
 
 import assert from 'node:assert/strict';
 import {
@@ -24,11 +25,34 @@ export function noteChecks(ctx) {
       '“1.200” was read as 1.2 V: the point is a decimal point. For 1200 V, type 1200, without a separator.'],
     ['a space between thousands', ['1 200'],
       '“1 200” was read as two numbers: 1 V and 200 W. For 1200 V, type 1200, without a space.'],
-    ['a sign and an exponent', ['-4.5e2', '+25'], ''],
     ['empty lines', ['', '  ', '450', '', '25'], ''],
     ['both numbers on one line', ['450 25'], ''],
-    ['a unit after the dissipation', ['640', '81W'], ''],
+    // Read whole, but no tube's figures: every note that applies, a line
+    // each.
+    ['text that is no number', ['abc'],
+      '“abc” is not a number, so the program has no plate voltage and every value of the table is “NaN” (not a number). Type the voltage as a number, such as 450.'],
+    ['0 V', ['0', '25'],
+      'At 0 V every value of the table is “Infinity”: the program divides by the plate voltage. Type a voltage above 0.'],
+    ['a sign and an exponent', ['-4.5e2', '+25'],
+      '“-4.5e2” is below 0: the table is for -4.5e2 V, which no tube has. Type 4.5e2.\n“-4.5e2” was read as -450 V.'],
+    ['an exponent', ['1e9', '25'], '“1e9” was read as 1000000000 V.'],
+    ['0 W and a unit after it', ['450', '0W'],
+      'At 0 W every current of the table is 0. Type a dissipation above 0.\n“0W” was read as 0 W; the table is right.'],
+    ['a unit after the dissipation', ['640', '81W'], '“81W” was read as 81 W; the table is right.'],
   ];
+  // Run in the page: the top of each line of the note's text as shown.
+  const lineTops = () => {
+    const text = document.getElementById('note').firstChild;
+    return text.data.split('\n').map((_, i, lines) => {
+      const range = document.createRange();
+      const start = lines.slice(0, i).join('\n').length + (i > 0 ? 1 : 0);
+      range.setStart(text, start);
+      range.setEnd(text, start + 1);
+      // (WebKit gives the place after a line break an empty box at the end
+      // of the line before.)
+      return [...range.getClientRects()].find((box) => box.width > 0).top;
+    });
+  };
   for (const [name, lines, note] of NOTES) {
     check(`${note ? 'a note' : 'no note'} for ${name}`, async (tab) => {
       await load(tab, url);
@@ -37,6 +61,10 @@ export function noteChecks(ctx) {
       await frames(tab);
       assert.equal(await tab.eval(() => document.getElementById('note').textContent), note);
       assert.ok(!(await consoleText(tab)).includes('Type 6') || !note, 'the note is not in the console');
+      if (note.includes('\n')) {
+        const tops = await tab.eval(lineTops);
+        assert.ok(tops.every((top, i) => i === 0 || top > tops[i - 1]), `each note on a line of its own: ${tops}`);
+      }
       await finish(tab);
       assert.equal(await tab.eval(() => document.getElementById('note').textContent), note, 'once the program has ended');
       await tab.press('Enter');
