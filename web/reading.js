@@ -1,8 +1,9 @@
 // Check a reading: once a run's table is out, the panel below the console
-// takes a current measured at the bench (or, for cathode bias, the voltage
-// across the cathode resistor, that resistor and the tubes sharing it) and
-// says the dissipation it means at the table's plate voltage and its share
-// of the table's dissipation, with no verdict; readingLines() says a kept
+// takes the current measured at the bench of each output tube (or, for
+// cathode bias, the voltage across the cathode resistor, that resistor and
+// the tubes sharing it) and says the dissipation each means at the table's
+// plate voltage and its share of the table's dissipation, and how far the
+// tubes' currents are apart, with no verdict; readingLines() says a kept
 // reading again in any language. The rules, and why: doc/page-design.md,
 // "Check a reading".
 
@@ -15,6 +16,17 @@ import { pageText } from './page-language.js';
 // number, 1 or more.
 export function cathodeCurrent(volts, ohms, tubes) {
   return ohms > 0 && Number.isInteger(tubes) && tubes >= 1 ? volts * 1000 / ohms / tubes : null;
+}
+
+// The output tubes a reading holds at most.
+export const MOST_TUBES = 8;
+
+// How far currents (mA) are apart: the highest minus the lowest, and that
+// as a share (%) of their mean; no share (null) of a mean of 0.
+export function spreadOf(currents) {
+  const spread = Math.max(...currents) - Math.min(...currents);
+  const mean = currents.reduce((sum, current) => sum + current, 0) / currents.length;
+  return { spread, mean, share: mean > 0 ? (spread * 100) / mean : null };
 }
 
 // What a current (mA) means at a plate voltage (V): watts, and their share
@@ -49,10 +61,13 @@ const isNumber = (x) => typeof x === 'number' && Number.isFinite(x) && x >= 0;
 // The answer's lines for a reading kept with a run, in the page's language:
 // for the measured current, for the cathode resistor, and the line on the
 // screen current; [] for none (or for a table of no positive voltage and
-// dissipation). Each is { text, over }: over, an answer whose unrounded
-// share is above the table's dissipation, which its text says in words.
+// dissipation). With several output tubes (outputTubes 2 or more), current
+// and, with one resistor a tube, volts are lists, a tube each (null where
+// not read): an answer a tube, and their spread. Each line is { text, over }:
+// over, an answer whose unrounded share is above the table's dissipation,
+// which its text says in words.
 export function readingAnswer(reading) {
-  const { voltage, dissipation, current, volts, ohms, tubes } = reading ?? {};
+  const { voltage, dissipation, current, volts, ohms, tubes, outputTubes } = reading ?? {};
   if (!(isNumber(voltage) && voltage > 0 && isNumber(dissipation) && dissipation > 0)) return [];
   // "38.9 mA at 450 V: 17.5 W, 70 % of 25 W"; "61 mA at 450 V: 27.5 W,
   // 110 % of 25 W — over the rating"
@@ -66,13 +81,34 @@ export function readingAnswer(reading) {
     return { text: over ? pageText('reading.over', { answer: text }) : text, over };
   };
   const line = (text) => ({ text, over: false });
-  const lines = isNumber(current) ? [answer(current, written(current))] : [];
+  const several = Number.isInteger(outputTubes) && outputTubes >= 2 && outputTubes <= MOST_TUBES;
+  // "Tube 2: 42 mA at 450 V: …" for each tube read, then "Spread: …".
+  const eachTube = (list, typed) => {
+    const read = list.map((mA, i) => [mA, i + 1]).filter(([mA]) => isNumber(mA));
+    const answers = read.map(([mA, number]) => {
+      const { text, over } = answer(mA, typed(mA));
+      return { text: pageText('reading.tube', { number, answer: text }), over };
+    });
+    if (read.length < 2) return answers;
+    const { spread, mean, share } = spreadOf(read.map(([mA]) => mA));
+    const values = { spread: written(spread, THREE), mean: written(mean, THREE) };
+    return [...answers, line(share === null ? pageText('reading.spreadNone', values)
+      : pageText('reading.spread', { ...values, share: written(share, WHOLE) }))];
+  };
+  const lines = [];
+  if (several && Array.isArray(current)) lines.push(...eachTube(current, (mA) => written(mA)));
+  if (!several && isNumber(current)) lines.push(answer(current, written(current)));
+  if (several && Array.isArray(volts) && isNumber(ohms) && tubes === 1) {
+    lines.push(...eachTube(volts.map((v) => (isNumber(v) ? cathodeCurrent(v, ohms, 1) : null)),
+      (mA) => written(mA, THREE)));
+  }
   const perTube = [volts, ohms, tubes].every(isNumber) ? cathodeCurrent(volts, ohms, tubes) : null;
   if (perTube !== null) {
     const mA = written(perTube, THREE);
     lines.push(line(pageText('reading.perTube', {
       volts: written(volts), ohms: written(ohms), tubes: written(tubes), current: mA,
     })), answer(perTube, mA));
+    if (several) lines.push(line(pageText('reading.noSpread')));
   }
   if (lines.length > 0) lines.push(line(pageText('reading.screen')));
   return lines;
@@ -93,10 +129,8 @@ export function showAnswer(element, reading, paragraphs) {
   }));
 }
 
-// The fields, in the panel's order, and what each holds for a run until
-// changed.
-const FIELDS = ['current', 'volts', 'ohms', 'tubes'];
-const FIRST = ['', '', '1', '1'];
+// What each field holds for a run until changed (the output tubes stay).
+const FIRST = { current: '', volts: '', ohms: '1', tubes: '1' };
 
 // What a field's line says of what it holds, as [message, values, wrong]
 // (wrong: the field is not read), or null for nothing: a minus sign, a
@@ -112,22 +146,31 @@ export function fieldSays(name, text) {
   let wrong = Number.isNaN(number) ? 'reading.unreadable' : null;
   if (name === 'ohms') wrong = number > 0 ? null : 'reading.aboveZero';
   if (name === 'tubes') wrong = Number.isInteger(number) && number >= 1 ? null : 'reading.whole';
+  if (name === 'outputTubes') {
+    wrong = Number.isInteger(number) && number >= 1 && number <= MOST_TUBES ? null : 'reading.outputTubesRange';
+  }
   if (wrong) return [wrong, {}, true];
   const [, whole, part] = /^([1-9]\d*),(\d{3})$/.exec(typed) ?? [];
   return whole ? ['reading.comma', { typed, number: written(number), thousands: whole + part }, false] : null;
 }
 
 // The panel in section (page.html's #reading: its heading, a label for
-// each of FIELDS with the field and a line for its fault, and the answer,
-// #reading-answer). changed(reading) hears each change of what the fields
-// read: the reading to keep with the run, or null. Returns { show(pieces),
-// hide(), retell() }: show() once the run has ended, the panel for the
-// table that pieces, the text handed to the program, gave (none where a
-// read failed or gave no positive number), its first field brought on
-// screen; hide() for the next run, retell() in another language.
+// each field (the output tubes; the current, in #reading-currents; the
+// cathode's volts, in #reading-volts, ohms and tubes) with the field, named,
+// and a line for its fault, and the answer, #reading-answer); with several
+// output tubes, a current field a tube, and a volts field a tube where each
+// has its own resistor. changed(reading) hears each change of what the
+// fields read: the reading to keep with the run, or null. Returns
+// { show(pieces), hide(), retell() }: show() once the run has ended, the
+// panel for the table that pieces, the text handed to the program, gave
+// (none where a read failed or gave no positive number), its first current
+// field brought on screen; hide() for the next run, retell() in another
+// language.
 export function readingPanel(section, changed) {
-  const labels = [...section.querySelectorAll('label')];
+  const field = (name) => section.querySelector(`input[name="${name}"]`).parentElement;
+  const groups = { current: section.querySelector('#reading-currents'), volts: section.querySelector('#reading-volts') };
   let table = null; // { voltage, dissipation }
+  let outputTubes = 1;
 
   // The table for the text handed to the program, or null.
   const tableOf = (pieces) => {
@@ -139,16 +182,52 @@ export function readingPanel(section, changed) {
   // Brought on screen once the console has scrolled its own line there.
   const inReach = (element) => requestAnimationFrame(() => element.scrollIntoView({ block: 'nearest' }));
 
-  const update = () => {
-    const numbers = {};
-    FIELDS.forEach((name, index) => {
-      const [, input, line] = labels[index].children;
-      const [message, values, wrong] = fieldSays(name, input.value) ?? [];
-      line.textContent = message ? pageText(message, values) : '';
-      input.ariaInvalid = wrong ? 'true' : null;
-      numbers[name] = wrong ? null : fieldNumber(input.value);
+  // What a field holds, its fault said: the number, or null.
+  const readField = (label, name) => {
+    const [, input, line] = label.children;
+    const [message, values, wrong] = fieldSays(name, input.value) ?? [];
+    line.textContent = message ? pageText(message, values) : '';
+    input.ariaInvalid = wrong ? 'true' : null;
+    return wrong ? null : fieldNumber(input.value);
+  };
+  // A group's fields, count of them (the first is the page's own, the rest
+  // copies of it, each empty at first), each labelled: with one, as the
+  // page says it; with more, by its tube ("Tube 2 (mA)").
+  const fit = (group, count, key) => {
+    while (group.children.length > count) group.lastElementChild.remove();
+    while (group.children.length < count) {
+      const copy = group.firstElementChild.cloneNode(true);
+      copy.querySelector('input').value = '';
+      group.append(copy);
+    }
+    [...group.children].forEach((label, i) => {
+      const span = label.firstElementChild;
+      if (count === 1) {
+        span.dataset.message = `reading.${group === groups.current ? 'current' : 'volts'}`;
+        span.textContent = pageText(span.dataset.message);
+      } else {
+        delete span.dataset.message;
+        span.textContent = pageText(key, { number: i + 1 });
+      }
     });
-    const reading = table && (numbers.current !== null || numbers.volts !== null) ? { ...table, ...numbers } : null;
+    return [...group.children];
+  };
+
+  const update = () => {
+    outputTubes = readField(field('outputTubes'), 'outputTubes') ?? outputTubes;
+    const ohms = readField(field('ohms'), 'ohms');
+    const tubes = readField(field('tubes'), 'tubes');
+    const several = outputTubes > 1;
+    const each = (name, count, key) => fit(groups[name], count, key).map((label) => readField(label, name));
+    const currents = each('current', outputTubes, 'reading.tubeCurrent');
+    const volts = each('volts', several && tubes === 1 ? outputTubes : 1, 'reading.tubeVolts');
+    const numbers = {
+      current: several ? currents : currents[0],
+      volts: volts.length > 1 ? volts : volts[0],
+      ohms, tubes, ...(several ? { outputTubes } : {}),
+    };
+    const anything = [...currents, ...volts].some((number) => number !== null);
+    const reading = table && anything ? { ...table, ...numbers } : null;
     showAnswer(section.querySelector('#reading-answer'), reading, true);
     changed(reading);
   };
@@ -165,15 +244,15 @@ export function readingPanel(section, changed) {
       table = tableOf(pieces);
       section.hidden = !table;
       tell();
-      if (table) inReach(labels[0]);
+      if (table) inReach(groups.current.firstElementChild);
     },
     hide() {
       section.hidden = true;
       table = null;
       section.querySelector('h2').textContent = '';
-      FIRST.forEach((value, index) => {
-        labels[index].querySelector('input').value = value;
-      });
+      for (const [name, value] of Object.entries(FIRST)) {
+        for (const input of section.querySelectorAll(`input[name="${name}"]`)) input.value = value;
+      }
       update();
     },
     retell: tell,

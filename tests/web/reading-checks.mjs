@@ -16,8 +16,6 @@ import {
 
 const N = '\u00a0';
 const SCREEN = 'A cathode reading holds the screen current too: the plate alone dissipates a little less.';
-// The fields, in the panel's order.
-const FIELDS = ['current', 'volts', 'ohms', 'tubes'];
 
 // The panel as the page shows it: whether it shows, its heading, each
 // field's value, fault (its line's text, and aria-invalid) and name as
@@ -27,7 +25,8 @@ const panel = (tab) => tab.eval(() => {
   return {
     shown: section.getClientRects().length > 0,
     heading: section.querySelector('h2').textContent,
-    fields: [...section.querySelectorAll('label')].map((label) => ({
+    outputTubes: section.querySelector('input[name="outputTubes"]').value,
+    fields: [...section.querySelectorAll('label:not(:has([name="outputTubes"]))')].map((label) => ({
       value: label.querySelector('input').value,
       fault: label.querySelector('.fault').textContent,
       invalid: label.querySelector('input').getAttribute('aria-invalid'),
@@ -37,14 +36,14 @@ const panel = (tab) => tab.eval(() => {
 });
 const answer = async (tab) => (await panel(tab)).answer;
 
-// Types text into a field (by name), over what it holds, with the keys;
-// '' empties it.
-async function fill(tab, name, text) {
-  await tab.eval((index) => {
-    const input = document.querySelectorAll('#reading input')[index];
+// Types text into a field (by name, and for a tube's own field its
+// number), over what it holds, with the keys; '' empties it.
+async function fill(tab, name, text, tube = 1) {
+  await tab.eval((field, index) => {
+    const input = document.querySelectorAll(`#reading input[name="${field}"]`)[index];
     input.focus();
     input.select();
-  }, FIELDS.indexOf(name));
+  }, name, tube - 1);
   if (text === '') await tab.press('Backspace');
   else await tab.type(text);
 }
@@ -177,18 +176,18 @@ export function readingChecks(ctx) {
     await load(tab, url);
     await runWith(tab, ['450', '25']);
     const ended = await consoleText(tab);
-    await tab.eval(() => document.querySelector('#reading input').focus());
+    await tab.eval(() => document.querySelector('#reading input[name="current"]').focus());
     await pressKeypad(tab, ['3', '9', 'Backspace', '8', '.', '9', 'Enter']);
     await waitForAnswer(tab, FOR_450);
     assert.deepEqual(await answer(tab), FOR_450);
     assert.equal((await panel(tab)).fields[0].value, '38.9');
     // At the caret: a 1 typed before the point's digit.
-    await tab.eval(() => document.querySelector('#reading input').setSelectionRange(3, 3));
+    await tab.eval(() => document.querySelector('#reading input[name="current"]').setSelectionRange(3, 3));
     await pressKeypad(tab, ['1']);
     assert.equal((await panel(tab)).fields[0].value, '38.19', 'typed at the caret');
     await pressKeypad(tab, ['Backspace']);
     assert.deepEqual(await tab.eval(() => [document.activeElement.id || document.activeElement.tagName,
-      document.querySelector('#reading input').value]), ['INPUT', '38.9'], 'the focus stays in the field');
+      document.querySelector('#reading input[name="current"]').value]), ['INPUT', '38.9'], 'the focus stays in the field');
     assert.equal(await consoleText(tab), ended, 'the console as it ended');
     assert.equal(await tab.eval(() => document.getElementById('console').dataset.state), 'ended', 'Enter ran nothing');
     // The keys go to the console again once it has the focus.
@@ -207,7 +206,7 @@ export function readingChecks(ctx) {
     assert.deepEqual(boxes.filter((box) => box.height < 44 || box.width < 88 || box.right > 360).length, 0,
       `fields of 44 px or more, on the screen: ${JSON.stringify(boxes)}`);
     assert.equal(await tab.eval(() => document.documentElement.scrollWidth), 360, 'nothing wider than the screen');
-    await tab.eval(() => document.querySelector('#reading input').focus());
+    await tab.eval(() => document.querySelector('#reading input[name="current"]').focus());
     for (const key of ['3', '8', '.', '9']) {
       const box = await tab.eval((name) => [...document.querySelectorAll('#keypad button')]
         .find((b) => b.textContent === name).getBoundingClientRect().toJSON(), key);
@@ -220,7 +219,7 @@ export function readingChecks(ctx) {
     }
     await waitForAnswer(tab, FOR_450);
     assert.deepEqual(await answer(tab), FOR_450);
-    assert.equal(await tab.eval(() => document.activeElement === document.querySelector('#reading input')), true,
+    assert.equal(await tab.eval(() => document.activeElement === document.querySelector('#reading input[name="current"]')), true,
       'the field keeps the focus');
   }, { needs: ['phone', 'touch', 'coarse pointer'] });
 
@@ -358,6 +357,62 @@ export function readingChecks(ctx) {
       };
     });
     assert.deepEqual(seen, { readings: 2, answer: true, fields: 0 }, 'on paper');
+  });
+
+  // Several output tubes: a field a tube, each answered, and how far they
+  // are apart; the cathode method with a resistor a tube, or one for all;
+  // the count kept for the next run, the readings across a reload; after
+  // the reload one tube, as the panel has always been.
+  check('reading: four output tubes, a field each, their answers and spread; a resistor a tube, or one for all; kept across a reload', async (tab) => {
+    const labels = (group) => tab.eval((id) => [...document.querySelectorAll(`#${id} label > span:first-child`)]
+      .map((span) => span.textContent), group);
+    const numbered = (unit) => [1, 2, 3, 4].map((tube) => `Tube ${tube} (${unit})`);
+    await load(tab, url);
+    await runWith(tab, ['450', '25']);
+    await fill(tab, 'outputTubes', '4');
+    assert.deepEqual(await labels('reading-currents'), numbered('mA'), 'a current field a tube');
+    assert.deepEqual(await labels('reading-volts'), numbered('V'), 'a resistor a tube: a voltage field a tube');
+    for (const [i, mA] of ['40', '42', '44', '38'].entries()) await fill(tab, 'current', mA, i + 1);
+    const four = [`Tube 1: 40${N}mA at 450${N}V: 18${N}W, 72${N}% of 25${N}W`, `Tube 2: 42${N}mA at 450${N}V: 18.9${N}W, 76${N}% of 25${N}W`,
+      `Tube 3: 44${N}mA at 450${N}V: 19.8${N}W, 79${N}% of 25${N}W`, `Tube 4: 38${N}mA at 450${N}V: 17.1${N}W, 68${N}% of 25${N}W`,
+      `Spread: 6${N}mA, 15${N}% of the mean 41${N}mA`, SCREEN];
+    await waitForAnswer(tab, four);
+    assert.deepEqual(await answer(tab), four);
+    assert.deepEqual(await axeViolations(tab), [], 'axe-core, four tubes');
+    // The next run keeps the count, its fields empty.
+    await tab.click('#again');
+    await runWith(tab, ['340.8', '12']);
+    assert.deepEqual(await labels('reading-currents'), numbered('mA'), 'the count kept for the next run');
+    assert.deepEqual((await panel(tab)).fields.map((f) => f.value), ['', '', '', '', '', '', '', '', '1', '1'], 'its fields empty');
+    await fill(tab, 'ohms', '130');
+    for (const [i, volts] of ['5.2', '4.94', '5.2', '4.94'].entries()) await fill(tab, 'volts', volts, i + 1);
+    const each = [`Tube 1: 40${N}mA at 340.8${N}V: 13.6${N}W, 114${N}% of 12${N}W — over the rating`,
+      `Tube 2: 38${N}mA at 340.8${N}V: 13${N}W, 108${N}% of 12${N}W — over the rating`,
+      `Tube 3: 40${N}mA at 340.8${N}V: 13.6${N}W, 114${N}% of 12${N}W — over the rating`,
+      `Tube 4: 38${N}mA at 340.8${N}V: 13${N}W, 108${N}% of 12${N}W — over the rating`,
+      `Spread: 2${N}mA, 5${N}% of the mean 39${N}mA`, SCREEN];
+    await waitForAnswer(tab, each);
+    assert.deepEqual(await answer(tab), each, 'a resistor a tube');
+    // One resistor for all four: one voltage field, and no spread.
+    await fill(tab, 'tubes', '4');
+    assert.deepEqual(await labels('reading-volts'), ['Voltage across the cathode resistor (V)'], 'one resistor for all');
+    const shared = [`5.2${N}V ÷ 130${N}Ω ÷ 4 = 10${N}mA a tube`, `10${N}mA at 340.8${N}V: 3.41${N}W, 28${N}% of 12${N}W`,
+      'Tubes sharing a resistor give only their mean current: no spread can be measured.', SCREEN];
+    await waitForAnswer(tab, shared);
+    assert.deepEqual(await answer(tab), shared, 'one resistor for all');
+    // Both kept, every tube's figures, across a reload; the next run has one
+    // output tube, its panel as it has always been.
+    const runsShown = (count) => document.querySelectorAll('#earlier .run').length === count;
+    await reload(tab, url, 'both runs kept', runsShown, 2);
+    assert.deepEqual(await tab.eval(() => [...document.querySelectorAll('#earlier .reading-lines')].map((lines) => lines.textContent)),
+      [shared.join('\n'), four.join('\n')], 'both, after a reload, newest first');
+    await runWith(tab, ['450', '25']);
+    assert.equal((await panel(tab)).outputTubes, '1');
+    assert.deepEqual([...await labels('reading-currents'), ...await labels('reading-volts')],
+      ['Measured current (mA)', 'Voltage across the cathode resistor (V)'], 'one output tube');
+    await fill(tab, 'current', '38.9');
+    await waitForAnswer(tab, FOR_450);
+    assert.deepEqual(await answer(tab), FOR_450, 'one tube, as before');
   });
 
   return checks;

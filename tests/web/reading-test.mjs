@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import { fieldNumber } from '../../web/field-number.js';
 import { pageLanguage } from '../../web/page-language.js';
 import {
-  ALL, THREE, WHOLE, cathodeCurrent, dissipationOf, fieldSays, readingAnswer, readingLines, written,
+  ALL, THREE, WHOLE, cathodeCurrent, dissipationOf, fieldSays, readingAnswer, readingLines, spreadOf, written,
 } from '../../web/reading.js';
 
 const bundle = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
@@ -60,6 +60,9 @@ cases('what a field says', [
   ['current', '1,2,3mA', ['reading.unreadable', {}, true]],
   ['ohms', '0', ['reading.aboveZero', {}, true]], ['ohms', '', ['reading.aboveZero', {}, true]],
   ['tubes', '1.5', ['reading.whole', {}, true]], ['tubes', '', ['reading.whole', {}, true]],
+  ['outputTubes', '1', null], ['outputTubes', '8', null], ['outputTubes', '4,', null],
+  ['outputTubes', '0', ['reading.outputTubesRange', {}, true]], ['outputTubes', '9', ['reading.outputTubesRange', {}, true]],
+  ['outputTubes', '2.5', ['reading.outputTubesRange', {}, true]], ['outputTubes', '', ['reading.outputTubesRange', {}, true]],
   ['current', '1,000', ['reading.comma', { typed: '1,000', number: '1', thousands: '1000' }, false]],
   ['volts', '12,345', ['reading.comma', { typed: '12,345', number: '12.345', thousands: '12345' }, false]],
 ], (name, typed, says) => {
@@ -74,6 +77,19 @@ cases('cathode current', [
   [7.2, 130, 0, null], [7.2, 130, null, null], [7.2, 130, 2.5, null], [7.2, 130, -2, null],
 ], (volts, ohms, tubes, expected) => {
   assert.equal(cathodeCurrent(volts, ohms, tubes), expected);
+});
+
+// How far the tubes' currents are apart: the highest minus the lowest, in
+// any order, and its share of their mean; none of a mean of 0.
+cases('spread', [
+  [[40, 42, 44, 38], 6, 41, 6 * 100 / 41], [[38, 44], 6, 41, 6 * 100 / 41], [[42.5, 42.5], 0, 42.5, 0],
+  [[0, 0, 0], 0, 0, null], [[50, 0], 50, 25, 200], [[38.9, 41.3, 40.1], 41.3 - 38.9, (38.9 + 41.3 + 40.1) / 3, null],
+], (currents, spread, mean, share) => {
+  const got = spreadOf(currents);
+  assert.equal(got.spread, spread);
+  assert.ok(Math.abs(got.mean - mean) < 1e-12, `mean ${got.mean}`);
+  if (share === null && mean === 0) assert.equal(got.share, null);
+  else assert.ok(Math.abs(got.share - (share ?? (spread * 100) / mean)) < 1e-9, `share ${got.share}`);
 });
 
 // Watts and their share of the table's dissipation: 0 V gives 0 W, a
@@ -169,10 +185,46 @@ cases('lines', [
   [{ voltage: 450, dissipation: 25, ...nothing, current: '38.9' }, []],
   [{ voltage: 450, dissipation: 25, ...nothing, current: null, volts: 7.2, ohms: 130, tubes: '2' }, []],
   [[450, 25], []],
+  // Several output tubes: an answer a tube read, by its number, and the
+  // spread of two or more.
+  [{ voltage: 450, dissipation: 25, outputTubes: 4, current: [40, 42, 44, 38], volts: null, ohms: 1, tubes: 1 },
+    ['Tube 1: 40 mA at 450 V: 18 W, 72 % of 25 W', 'Tube 2: 42 mA at 450 V: 18.9 W, 76 % of 25 W',
+      'Tube 3: 44 mA at 450 V: 19.8 W, 79 % of 25 W', 'Tube 4: 38 mA at 450 V: 17.1 W, 68 % of 25 W',
+      'Spread: 6 mA, 15 % of the mean 41 mA', SCREEN]],
+  // Tubes not read yet are left out; one read gives no spread; one over
+  // the rating is said so with its number; a mean of 0, no share.
+  [{ voltage: 450, dissipation: 25, outputTubes: 3, current: [null, 61, 38.9], volts: null, ohms: 1, tubes: 1 },
+    ['Tube 2: 61 mA at 450 V: 27.5 W, 110 % of 25 W — over the rating',
+      'Tube 3: 38.9 mA at 450 V: 17.5 W, 70 % of 25 W', 'Spread: 22.1 mA, 44 % of the mean 50 mA', SCREEN]],
+  [{ voltage: 450, dissipation: 25, outputTubes: 2, current: [null, 42], volts: null, ohms: 1, tubes: 1 },
+    ['Tube 2: 42 mA at 450 V: 18.9 W, 76 % of 25 W', SCREEN]],
+  [{ voltage: 450, dissipation: 25, outputTubes: 2, current: [0, 0], volts: null, ohms: 1, tubes: 1 },
+    ['Tube 1: 0 mA at 450 V: 0 W, 0 % of 25 W', 'Tube 2: 0 mA at 450 V: 0 W, 0 % of 25 W',
+      'Spread: 0 mA', SCREEN]],
+  // A resistor a tube: each tube's current from its own voltage, and the
+  // spread (EL84s at 340.8 V, 12 W, 130 Ω each).
+  [{ voltage: 340.8, dissipation: 12, outputTubes: 2, current: [null, null], volts: [5.2, 4.94], ohms: 130, tubes: 1 },
+    ['Tube 1: 40 mA at 340.8 V: 13.6 W, 114 % of 12 W — over the rating',
+      'Tube 2: 38 mA at 340.8 V: 13 W, 108 % of 12 W — over the rating', 'Spread: 2 mA, 5 % of the mean 39 mA', SCREEN]],
+  // One resistor for them all: the mean current a tube, and no spread.
+  [{ voltage: 340.8, dissipation: 12, outputTubes: 4, current: [null, null, null, null], volts: 9.8, ohms: 130, tubes: 4 },
+    ['9.8 V ÷ 130 Ω ÷ 4 = 18.8 mA a tube', '18.8 mA at 340.8 V: 6.42 W, 54 % of 12 W',
+      'Tubes sharing a resistor give only their mean current: no spread can be measured.', SCREEN]],
+  // Kept damaged: a list where one tube's current stands, a count out of
+  // range, an entry that is no number.
+  [{ voltage: 450, dissipation: 25, ...nothing, current: [40, 42] }, []],
+  [{ voltage: 450, dissipation: 25, outputTubes: 9, current: [40, 42], volts: null, ohms: 1, tubes: 1 }, []],
+  [{ voltage: 450, dissipation: 25, outputTubes: 2, current: [40, '42'], volts: null, ohms: 1, tubes: 1 },
+    ['Tube 1: 40 mA at 450 V: 18 W, 72 % of 25 W', SCREEN]],
 ], (reading, lines) => {
   assert.deepEqual(readingLines(reading), lines);
   // Marked over the rating exactly where the words say so.
   assert.deepEqual(readingAnswer(reading).map(({ over }) => over), lines.map((line) => line.endsWith('over the rating')));
+  // A reading from before several output tubes (no outputTubes) reads as
+  // it did: the same lines with the count 1.
+  if (reading?.outputTubes === undefined && reading instanceof Object && !Array.isArray(reading)) {
+    assert.deepEqual(readingLines({ ...reading, outputTubes: 1 }), lines, 'the same with one output tube');
+  }
 });
 
 // In German: a decimal comma, the same answer.

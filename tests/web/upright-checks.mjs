@@ -163,7 +163,8 @@ export function uprightChecks(ctx) {
       await tab.waitFor('the reading\'s first field on the screen', (selector) => {
         const box = document.querySelector(selector).getBoundingClientRect();
         return box.height > 0 && box.top >= 0 && box.bottom <= innerHeight;
-      }, '#reading input');
+      }, '#reading input[name="current"]');
+      assert.ok(await tab.eval(onScreen, '#reading input[name="outputTubes"]'), 'the output tubes\' field above it too');
       assert.ok(await tab.eval(onScreen, '#ending'), 'the line that ends the run on the screen too');
     });
   }
