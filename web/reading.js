@@ -65,7 +65,8 @@ const isNumber = (x) => typeof x === 'number' && Number.isFinite(x) && x >= 0;
 // and, with one resistor a tube, volts are lists, a tube each (null where
 // not read): an answer a tube, and their spread. Each line is { text, over }:
 // over, an answer whose unrounded share is above the table's dissipation,
-// which its text says in words.
+// which its text says in words; an answer's also has its share (%), and a
+// tube's its number (tube).
 export function readingAnswer(reading) {
   const { voltage, dissipation, current, volts, ohms, tubes, outputTubes } = reading ?? {};
   if (!(isNumber(voltage) && voltage > 0 && isNumber(dissipation) && dissipation > 0)) return [];
@@ -78,7 +79,7 @@ export function readingAnswer(reading) {
       current: typed, voltage: written(voltage), watts: written(watts, THREE),
       share: written(share, over && share < 101 ? ONE : WHOLE), dissipation: written(dissipation),
     });
-    return { text: over ? pageText('reading.over', { answer: text }) : text, over };
+    return { text: over ? pageText('reading.over', { answer: text }) : text, over, share };
   };
   const line = (text) => ({ text, over: false });
   const several = Number.isInteger(outputTubes) && outputTubes >= 2 && outputTubes <= MOST_TUBES;
@@ -86,8 +87,8 @@ export function readingAnswer(reading) {
   const eachTube = (list, typed) => {
     const read = list.map((mA, i) => [mA, i + 1]).filter(([mA]) => isNumber(mA));
     const answers = read.map(([mA, number]) => {
-      const { text, over } = answer(mA, typed(mA));
-      return { text: pageText('reading.tube', { number, answer: text }), over };
+      const { text, over, share } = answer(mA, typed(mA));
+      return { text: pageText('reading.tube', { number, answer: text }), over, share, tube: number };
     });
     if (read.length < 2) return answers;
     const { spread, mean, share } = spreadOf(read.map(([mA]) => mA));
@@ -117,13 +118,37 @@ export function readingAnswer(reading) {
 // The answer's lines as text alone (copied, shared).
 export const readingLines = (reading) => readingAnswer(reading).map(({ text }) => text);
 
-// The answer's lines into element, one after another, an answer over the
-// rating marked (.over); each a paragraph of its own, or (lines) a line of
-// element's text.
+// The share of the rating as a bar on one scale, 0 to SCALE % of the
+// table's dissipation, the part above 100 % apart (in the danger
+// notice's colour), for assistive technology a meter labelled with its
+// tube.
+const SCALE = 120;
+function shareBar(share, tube) {
+  const bar = document.createElement('span');
+  bar.className = 'share';
+  bar.role = 'meter';
+  bar.ariaValueMin = '0';
+  bar.ariaValueMax = String(SCALE);
+  bar.ariaValueNow = String(Math.min(share, SCALE));
+  bar.ariaValueText = `${written(share, share > 100 && share < 101 ? ONE : WHOLE)} %`;
+  bar.ariaLabel = tube ? pageText('reading.tubeShare', { number: tube }) : pageText('reading.share');
+  const part = (from, to) => {
+    const box = document.createElement('span');
+    box.style.width = `${(Math.max(0, Math.min(share, to) - from) * 100) / SCALE}%`;
+    return box;
+  };
+  bar.append(part(0, 100), part(100, SCALE));
+  return bar;
+}
+
+// The answer's lines into element, one after another, each answer with its
+// share's bar, an answer over the rating marked (.over); each a paragraph
+// of its own, or (lines) a line of element's text.
 export function showAnswer(element, reading, paragraphs) {
-  element.replaceChildren(...readingAnswer(reading).flatMap(({ text, over }, i) => {
+  element.replaceChildren(...readingAnswer(reading).flatMap(({ text, over, share, tube }, i) => {
     const box = document.createElement(paragraphs ? 'p' : 'span');
     box.textContent = text;
+    if (share !== undefined) box.prepend(shareBar(share, tube));
     if (over) box.className = 'over';
     return paragraphs || i === 0 ? [box] : ['\n', box];
   }));

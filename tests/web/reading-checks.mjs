@@ -354,9 +354,10 @@ export function readingChecks(ctx) {
         readings: [...document.querySelectorAll('.reading-lines')].filter(seen).length,
         answer: seen(document.getElementById('reading-answer')),
         fields: [...document.querySelectorAll('#reading label, #reading legend')].filter(seen).length,
+        bars: [...document.querySelectorAll('#reading-answer [role="meter"], .reading-lines [role="meter"]')].filter(seen).length,
       };
     });
-    assert.deepEqual(seen, { readings: 2, answer: true, fields: 0 }, 'on paper');
+    assert.deepEqual(seen, { readings: 2, answer: true, fields: 0, bars: 3 }, 'on paper');
   });
 
   // Several output tubes: a field a tube, each answered, and how far they
@@ -378,6 +379,33 @@ export function readingChecks(ctx) {
       `Spread: 6${N}mA, 15${N}% of the mean 41${N}mA`, SCREEN];
     await waitForAnswer(tab, four);
     assert.deepEqual(await answer(tab), four);
+    // Each tube's share as a bar, on one scale (0 to 120 %), side by side:
+    // a meter labelled with its tube, its fill the share of its width, the
+    // part above 100 % in the danger notice's colour.
+    const bars = () => tab.eval(() => [...document.querySelectorAll('#reading-answer [role="meter"]')].map((bar) => {
+      const [box, fill, above] = [bar, ...bar.children].map((e) => e.getBoundingClientRect());
+      return {
+        label: bar.getAttribute('aria-label'), now: Number(bar.getAttribute('aria-valuenow')),
+        max: bar.getAttribute('aria-valuemax'), left: box.left, width: box.width,
+        fill: fill.width / box.width, above: above.width / box.width, aboveLeft: above.left - box.left,
+        colour: getComputedStyle(bar.children[1]).backgroundColor,
+      };
+    }));
+    const near = (a, b) => Math.abs(a - b) < 0.01;
+    const checkBars = async (shares, what) => {
+      const shown = await bars();
+      assert.deepEqual(shown.map(({ label }) => label), shares.map((_, i) => `Tube ${i + 1}: share of the rating`), `${what}: labelled`);
+      shown.forEach(({ now, max, left, width, fill, above, aboveLeft }, i) => {
+        const share = shares[i];
+        assert.ok(near(now, Math.min(share, 120)) && max === '120', `${what}, tube ${i + 1}: its value ${now} of ${max}`);
+        assert.ok(left === shown[0].left && width === shown[0].width, `${what}, tube ${i + 1}: on one scale with the first`);
+        assert.ok(near(fill, Math.min(share, 100) / 120), `${what}, tube ${i + 1}: filled ${fill} for ${share} %`);
+        assert.ok(near(above, Math.max(0, Math.min(share, 120) - 100) / 120), `${what}, tube ${i + 1}: above 100 % ${above}`);
+        if (above > 0) assert.ok(Math.abs(aboveLeft - (width * 100) / 120) < 1, `${what}, tube ${i + 1}: above from 100 %`);
+      });
+      return shown;
+    };
+    await checkBars([72, 75.6, 79.2, 68.4], 'four tubes');
     assert.deepEqual(await axeViolations(tab), [], 'axe-core, four tubes');
     // The next run keeps the count, its fields empty.
     await tab.click('#again');
@@ -393,6 +421,16 @@ export function readingChecks(ctx) {
       `Spread: 2${N}mA, 5${N}% of the mean 39${N}mA`, SCREEN];
     await waitForAnswer(tab, each);
     assert.deepEqual(await answer(tab), each, 'a resistor a tube');
+    const over = await checkBars([5.2, 4.94, 5.2, 4.94].map((v) => (v * 1000 / 130) * 340.8 / 120), 'over the rating');
+    const danger = await tab.eval(() => {
+      const probe = document.createElement('span');
+      probe.style.color = 'var(--danger)';
+      document.body.append(probe);
+      const colour = getComputedStyle(probe).color;
+      probe.remove();
+      return colour;
+    });
+    assert.deepEqual(over.map(({ colour }) => colour), [danger, danger, danger, danger], 'above 100 % in the danger notice\'s colour');
     // One resistor for all four: one voltage field, and no spread.
     await fill(tab, 'tubes', '4');
     assert.deepEqual(await labels('reading-volts'), ['Voltage across the cathode resistor (V)'], 'one resistor for all');
