@@ -129,6 +129,19 @@ async function start() {
     const reading = readingPanel(document.getElementById('reading'), (measured) => {
       record.measured = measured;
       runs.readingChanged(measured);
+    }, (voltage, dissipation) => {
+      // The next run with the plate-to-cathode voltage typed at its first
+      // prompt, and the same tube (the list types its dissipation) or the
+      // same dissipation typed.
+      const lines = tubes.again() ? [voltage] : [voltage, dissipation];
+      const typeLine = () => {
+        if (discipline.state !== 'reading') return;
+        for (const key of lines.shift()) keyboard.key(key);
+        keyboard.key('Enter');
+        if (lines.length === 0) discipline.removeEventListener('state', typeLine);
+      };
+      discipline.addEventListener('state', typeLine);
+      run();
     });
     bench = { runs, tubes, reading };
     return bench;

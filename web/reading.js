@@ -71,34 +71,43 @@ export function readingAnswer(reading) {
   const { voltage, dissipation, current, volts, ohms, tubes, outputTubes } = reading ?? {};
   if (!(isNumber(voltage) && voltage > 0 && isNumber(dissipation) && dissipation > 0)) return [];
   // "38.9 mA at 450 V: 17.5 W, 70 % of 25 W"; "61 mA at 450 V: 27.5 W,
-  // 110 % of 25 W — over the rating"
-  const answer = (mA, typed) => {
-    const { watts, share } = dissipationOf(mA, voltage, dissipation);
+  // 110 % of 25 W — over the rating"; at the plate-to-cathode voltage
+  // where there is one.
+  const answer = (mA, typed, at) => {
+    const { watts, share } = dissipationOf(mA, at, dissipation);
     const over = share > 100;
     const text = pageText('reading.answer', {
-      current: typed, voltage: written(voltage), watts: written(watts, THREE),
+      current: typed, voltage: written(at), watts: written(watts, THREE),
       share: written(share, over && share < 101 ? ONE : WHOLE), dissipation: written(dissipation),
     });
     return { text: over ? pageText('reading.over', { answer: text }) : text, over, share };
   };
   const line = (text) => ({ text, over: false });
   const several = Number.isInteger(outputTubes) && outputTubes >= 2 && outputTubes <= MOST_TUBES;
+  const labelled = (number, { text, ...rest }) => ({ ...rest, text: pageText('reading.tube', { number, answer: text }) });
+  const lines = [];
+  // The plate measured to chassis: the voltage each answer uses, said
+  // first, for all the tubes (one resistor) or each its own.
+  const { shared, each } = plateToCathode(reading);
+  const sum = (cathode, at) => line(pageText('reading.plateToCathode',
+    { plate: written(voltage), cathode: written(cathode), voltage: written(at) }));
+  if (shared !== null) lines.push(sum(volts, shared));
+  each.forEach((at, i) => {
+    if (at !== null) lines.push(labelled(i + 1, sum(volts[i], at)));
+  });
+  const at = (i) => each[i] ?? shared ?? voltage;
   // "Tube 2: 42 mA at 450 V: …" for each tube read, then "Spread: …".
   const eachTube = (list, typed) => {
-    const read = list.map((mA, i) => [mA, i + 1]).filter(([mA]) => isNumber(mA));
-    const answers = read.map(([mA, number]) => {
-      const { text, over, share } = answer(mA, typed(mA));
-      return { text: pageText('reading.tube', { number, answer: text }), over, share, tube: number };
-    });
+    const read = list.map((mA, i) => [mA, i]).filter(([mA]) => isNumber(mA));
+    const answers = read.map(([mA, i]) => ({ ...labelled(i + 1, answer(mA, typed(mA), at(i))), tube: i + 1 }));
     if (read.length < 2) return answers;
     const { spread, mean, share } = spreadOf(read.map(([mA]) => mA));
     const values = { spread: written(spread, THREE), mean: written(mean, THREE) };
     return [...answers, line(share === null ? pageText('reading.spreadNone', values)
       : pageText('reading.spread', { ...values, share: written(share, WHOLE) }))];
   };
-  const lines = [];
   if (several && Array.isArray(current)) lines.push(...eachTube(current, (mA) => written(mA)));
-  if (!several && isNumber(current)) lines.push(answer(current, written(current)));
+  if (!several && isNumber(current)) lines.push(answer(current, written(current), at(0)));
   if (several && Array.isArray(volts) && isNumber(ohms) && tubes === 1) {
     lines.push(...eachTube(volts.map((v) => (isNumber(v) ? cathodeCurrent(v, ohms, 1) : null)),
       (mA) => written(mA, THREE)));
@@ -108,11 +117,44 @@ export function readingAnswer(reading) {
     const mA = written(perTube, THREE);
     lines.push(line(pageText('reading.perTube', {
       volts: written(volts), ohms: written(ohms), tubes: written(tubes), current: mA,
-    })), answer(perTube, mA));
+    })), answer(perTube, mA, at(0)));
     if (several) lines.push(line(pageText('reading.noSpread')));
   }
   if (lines.length > 0) lines.push(line(pageText('reading.screen')));
   return lines;
+}
+
+// a − b for numbers as their shortest decimals read, itself the shortest
+// decimal of the result: 340 − 9.85 is 330.15 (in binary arithmetic,
+// 330.15000000000003).
+export function decimalDifference(a, b) {
+  const places = (x) => (/e/.test(String(x)) ? NaN : (String(x).split('.')[1] ?? '').length);
+  const scale = 10 ** Math.max(places(a), places(b));
+  return Number.isFinite(scale) ? (Math.round(a * scale) - Math.round(b * scale)) / scale : a - b;
+}
+
+// With the plate voltage measured to chassis (measuredTo "chassis"), the
+// plate-to-cathode voltage: the table's voltage less the voltage across
+// the cathode resistor, one for all the tubes (shared) or, with a resistor
+// a tube, each tube's own (each, null where not read); none above 0, none.
+export function plateToCathode(reading) {
+  const { voltage, volts, measuredTo } = reading ?? {};
+  const less = (cathode) => {
+    const at = measuredTo === 'chassis' && isNumber(cathode) ? decimalDifference(voltage, cathode) : 0;
+    return at > 0 ? at : null;
+  };
+  return { shared: Array.isArray(volts) ? null : less(volts), each: Array.isArray(volts) ? volts.map(less) : [] };
+}
+
+// The plate-to-cathode voltage to run the program with again: the one
+// for all the tubes, or the mean of each tube's (to a decimal place more
+// than theirs), or null.
+export function runAgainVoltage(reading) {
+  const { shared, each } = plateToCathode(reading);
+  const known = each.filter((at) => at !== null);
+  if (shared !== null || known.length === 0) return shared;
+  const scale = 10 * 10 ** Math.max(...known.map((at) => (String(at).split('.')[1] ?? '').length));
+  return Math.round((known.reduce((total, at) => total + at, 0) / known.length) * scale) / scale;
 }
 
 // The answer's lines as text alone (copied, shared).
@@ -184,18 +226,25 @@ export function fieldSays(name, text) {
 // cathode's volts, in #reading-volts, ohms and tubes) with the field, named,
 // and a line for its fault, and the answer, #reading-answer); with several
 // output tubes, a current field a tube, and a volts field a tube where each
-// has its own resistor. changed(reading) hears each change of what the
+// has its own resistor; the plate voltage measured to the cathode or to
+// chassis, and then a button that runs the program again with the
+// plate-to-cathode voltage, runAgain(voltage, dissipation) (each as the
+// program reads it). changed(reading) hears each change of what the
 // fields read: the reading to keep with the run, or null. Returns
 // { show(pieces), hide(), retell() }: show() once the run has ended, the
 // panel for the table that pieces, the text handed to the program, gave
 // (none where a read failed or gave no positive number), its first current
 // field brought on screen; hide() for the next run, retell() in another
-// language.
-export function readingPanel(section, changed) {
+// language. The output tubes and where the plate voltage was measured to
+// stay for the next run: the same amplifier.
+export function readingPanel(section, changed, runAgain) {
   const field = (name) => section.querySelector(`input[name="${name}"]`).parentElement;
   const groups = { current: section.querySelector('#reading-currents'), volts: section.querySelector('#reading-volts') };
   let table = null; // { voltage, dissipation }
   let outputTubes = 1;
+  const button = section.querySelector('#reading-again');
+  let again = null; // the plate-to-cathode voltage it runs the program with
+  button.addEventListener('click', () => runAgain(String(again), String(table.dissipation)));
 
   // The table for the text handed to the program, or null.
   const tableOf = (pieces) => {
@@ -246,14 +295,18 @@ export function readingPanel(section, changed) {
     const each = (name, count, key) => fit(groups[name], count, key).map((label) => readField(label, name));
     const currents = each('current', outputTubes, 'reading.tubeCurrent');
     const volts = each('volts', several && tubes === 1 ? outputTubes : 1, 'reading.tubeVolts');
+    const chassis = section.querySelector('select[name="measuredTo"]').value === 'chassis';
     const numbers = {
       current: several ? currents : currents[0],
       volts: volts.length > 1 ? volts : volts[0],
-      ohms, tubes, ...(several ? { outputTubes } : {}),
+      ohms, tubes, ...(several ? { outputTubes } : {}), ...(chassis ? { measuredTo: 'chassis' } : {}),
     };
     const anything = [...currents, ...volts].some((number) => number !== null);
     const reading = table && anything ? { ...table, ...numbers } : null;
     showAnswer(section.querySelector('#reading-answer'), reading, true);
+    again = reading && runAgainVoltage(reading);
+    button.hidden = !again;
+    if (again) button.textContent = pageText('reading.again', { voltage: written(again) });
     changed(reading);
   };
   const tell = () => {

@@ -29,8 +29,9 @@ const optionText = (tube) => (tube.own ? pageText('tubes.own', tube)
   : `${[tube.tube, ...tube.others].join(' / ')} — ${tube.watts} W (${source(tube)})`);
 
 // The list in select, for the run in the console (the line discipline, the
-// keyboard that types there, the run's record); returns { retell() }, which
-// says it again in the page's language.
+// keyboard that types there, the run's record); returns { retell(), again() }:
+// retell() says it again in the page's language, again() keeps the run's
+// tube for the next.
 export function tubeList(select, { discipline, keyboard, record }) {
   const sourceLine = document.getElementById('tube-source');
   const typedLine = document.getElementById('tube-typed');
@@ -41,6 +42,7 @@ export function tubeList(select, { discipline, keyboard, record }) {
   let tubes = listed;
   let chosen = null; // the run's tube
   let waiting = false; // chosen before the dissipation prompt, typed there
+  let keep = false; // the next run has this run's tube
 
   const tellOptions = () => {
     select.replaceChildren(select.options[0], ...tubes.map((tube, i) => new Option(optionText(tube), i)));
@@ -88,11 +90,13 @@ export function tubeList(select, { discipline, keyboard, record }) {
   });
 
   // The run after one that has ended has no tube (one chosen before the
-  // first run is that run's).
+  // first run is that run's), unless it is run again with the same tube.
   discipline.addEventListener('start', () => {
+    const same = keep;
+    keep = false;
     if (discipline.state !== 'ended' || (chosen === null && !waiting)) return;
-    chosen = null;
-    waiting = false;
+    waiting = same && chosen !== null;
+    if (!waiting) chosen = null;
     show();
   });
   // The tube waiting for the dissipation prompt is typed once the program
@@ -126,6 +130,12 @@ export function tubeList(select, { discipline, keyboard, record }) {
     retell() {
       tellOptions();
       show();
+    },
+    // The next run has this run's tube, typed at its dissipation prompt:
+    // whether there is one.
+    again() {
+      keep = chosen !== null;
+      return keep;
     },
   };
 }

@@ -10,9 +10,11 @@
 // Every wait is for a condition, with a generous limit.
 
 import assert from 'node:assert/strict';
+import { TUBES, choose, optionText } from './bench-checks.mjs';
 import {
-  PHONE, axeViolations, consoleText, finish, frames, load, reload, typeKeys, waitForState,
+  PHONE, axeViolations, consoleText, finish, frames, load, reload, typeKeys, waitForState, waitForText,
 } from './page-actions.mjs';
+import { DISSIPATION_PROMPT } from './typed-session.mjs';
 
 const N = '\u00a0';
 const SCREEN = 'A cathode reading holds the screen current too: the plate alone dissipates a little less.';
@@ -26,7 +28,7 @@ const panel = (tab) => tab.eval(() => {
     shown: section.getClientRects().length > 0,
     heading: section.querySelector('h2').textContent,
     outputTubes: section.querySelector('input[name="outputTubes"]').value,
-    fields: [...section.querySelectorAll('label:not(:has([name="outputTubes"]))')].map((label) => ({
+    fields: [...section.querySelectorAll('label:has(input):not(:has([name="outputTubes"]))')].map((label) => ({
       value: label.querySelector('input').value,
       fault: label.querySelector('.fault').textContent,
       invalid: label.querySelector('input').getAttribute('aria-invalid'),
@@ -451,6 +453,66 @@ export function readingChecks(ctx) {
     await fill(tab, 'current', '38.9');
     await waitForAnswer(tab, FOR_450);
     assert.deepEqual(await answer(tab), FOR_450, 'one tube, as before');
+  });
+
+  // The plate voltage measured to chassis: the plate-to-cathode voltage
+  // given, every answer at it, and the next run with it typed, with the
+  // same dissipation typed, or with the same tube chosen.
+  const measuredTo = (tab, where) => tab.eval((value) => {
+    const choice = document.querySelector('#reading select[name="measuredTo"]');
+    choice.value = value;
+    choice.dispatchEvent(new Event('input', { bubbles: true }));
+  }, where);
+  const againButton = (tab) => tab.eval(() => {
+    const button = document.getElementById('reading-again');
+    return button.hidden ? null : button.textContent;
+  });
+  check('reading: the plate measured to chassis gives the plate-to-cathode voltage, the answers at it, and a run again with it', async (tab) => {
+    await load(tab, url);
+    await runWith(tab, ['340', '12']);
+    await fill(tab, 'outputTubes', '4');
+    await fill(tab, 'tubes', '4');
+    await fill(tab, 'ohms', '130');
+    await fill(tab, 'volts', '9.8');
+    const toCathode = [`9.8${N}V ÷ 130${N}Ω ÷ 4 = 18.8${N}mA a tube`, `18.8${N}mA at 340${N}V: 6.41${N}W, 53${N}% of 12${N}W`,
+      'Tubes sharing a resistor give only their mean current: no spread can be measured.', SCREEN];
+    await waitForAnswer(tab, toCathode);
+    assert.deepEqual(await answer(tab), toCathode, 'measured to the cathode, as the page asks');
+    assert.equal(await againButton(tab), null, 'no run again');
+    await measuredTo(tab, 'chassis');
+    const toChassis = [`Plate to cathode: 340${N}V − 9.8${N}V = 330.2${N}V`, toCathode[0],
+      `18.8${N}mA at 330.2${N}V: 6.22${N}W, 52${N}% of 12${N}W`, ...toCathode.slice(2)];
+    await waitForAnswer(tab, toChassis);
+    assert.deepEqual(await answer(tab), toChassis, 'measured to chassis');
+    assert.equal(await againButton(tab), `Run again with 330.2${N}V`);
+    await tab.click('#reading-again');
+    await waitForState(tab, 'key');
+    assert.ok((await consoleText(tab)).includes('Type Plate Voltage (V): 330.2\nType Plate Disipation (W): 12\n'),
+      'the next run with 330.2 V and 12 W typed');
+    await finish(tab);
+    assert.equal((await panel(tab)).heading, `Check a reading for 330.2${N}V and 12${N}W`);
+    assert.deepEqual(await tab.eval(() => document.querySelector('#earlier .reading-lines').textContent),
+      toChassis.join('\n'), 'the run before kept with its reading');
+    // With a tube chosen, the next run has it again, and the list types
+    // its dissipation.
+    const tube = TUBES.find((entry) => entry.tube === '6L6GC');
+    await tab.click('#again');
+    await typeKeys(tab, [{ text: '450', end: 'enter' }]);
+    await waitForText(tab, DISSIPATION_PROMPT);
+    await waitForState(tab, 'reading');
+    assert.ok(await choose(tab, optionText(tube)), 'the tube chosen');
+    await finish(tab);
+    await fill(tab, 'outputTubes', '1');
+    await fill(tab, 'tubes', '1');
+    await fill(tab, 'ohms', '1');
+    await fill(tab, 'volts', '0.0389');
+    await tab.waitFor('the button', () => !document.getElementById('reading-again').hidden);
+    assert.equal(await againButton(tab), `Run again with 449.9611${N}V`);
+    await tab.click('#reading-again');
+    await waitForState(tab, 'key');
+    assert.ok((await consoleText(tab)).includes('Type Plate Voltage (V): 449.9611\nType Plate Disipation (W): 30\n'),
+      'the next run with 449.9611 V, and the tube\'s 30 W');
+    assert.equal(await tab.eval(() => document.getElementById('caption').textContent), '6L6GC, 30 W', 'for the same tube');
   });
 
   return checks;

@@ -12,7 +12,8 @@ import fs from 'node:fs';
 import { fieldNumber } from '../../web/field-number.js';
 import { pageLanguage } from '../../web/page-language.js';
 import {
-  ALL, THREE, WHOLE, cathodeCurrent, dissipationOf, fieldSays, readingAnswer, readingLines, spreadOf, written,
+  ALL, THREE, WHOLE, cathodeCurrent, decimalDifference, dissipationOf, fieldSays, readingAnswer, readingLines,
+  runAgainVoltage, spreadOf, written,
 } from '../../web/reading.js';
 
 const bundle = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
@@ -90,6 +91,16 @@ cases('spread', [
   assert.ok(Math.abs(got.mean - mean) < 1e-12, `mean ${got.mean}`);
   if (share === null && mean === 0) assert.equal(got.share, null);
   else assert.ok(Math.abs(got.share - (share ?? (spread * 100) / mean)) < 1e-9, `share ${got.share}`);
+});
+
+// The plate-to-cathode voltage as the decimals read, never a binary
+// leftover.
+cases('decimal difference', [
+  [340, 9.8, 330.2], [340, 9.85, 330.15], [340.8, 0.05, 340.75], [450, 12.125, 437.875], [0.3, 0.1, 0.2],
+  [340, 340, 0], [9.8, 340, -330.2], [1e21, 1, 1e21 - 1],
+], (a, b, difference) => {
+  assert.equal(decimalDifference(a, b), difference);
+  if (Number.isInteger(difference * 1000)) assert.equal(String(decimalDifference(a, b)), String(difference));
 });
 
 // Watts and their share of the table's dissipation: 0 V gives 0 W, a
@@ -216,6 +227,28 @@ cases('lines', [
   [{ voltage: 450, dissipation: 25, outputTubes: 9, current: [40, 42], volts: null, ohms: 1, tubes: 1 }, []],
   [{ voltage: 450, dissipation: 25, outputTubes: 2, current: [40, '42'], volts: null, ohms: 1, tubes: 1 },
     ['Tube 1: 40 mA at 450 V: 18 W, 72 % of 25 W', SCREEN]],
+  // The plate measured to chassis: the plate-to-cathode voltage said
+  // first, and every answer at it (four EL84 on one 130 Ω resistor, 340 V
+  // to chassis, 9.8 V across it); with a resistor a tube, each tube's own.
+  [{ voltage: 340, dissipation: 12, outputTubes: 4, current: [null, null, null, null], volts: 9.8, ohms: 130, tubes: 4, measuredTo: 'chassis' },
+    ['Plate to cathode: 340\u00a0V − 9.8\u00a0V = 330.2\u00a0V', '9.8\u00a0V ÷ 130\u00a0Ω ÷ 4 = 18.8\u00a0mA a tube',
+      '18.8\u00a0mA at 330.2\u00a0V: 6.22\u00a0W, 52\u00a0% of 12\u00a0W',
+      'Tubes sharing a resistor give only their mean current: no spread can be measured.', SCREEN]],
+  [{ voltage: 340, dissipation: 12, current: 40, volts: 9.85, ohms: 1, tubes: 1, measuredTo: 'chassis' },
+    ['Plate to cathode: 340\u00a0V − 9.85\u00a0V = 330.15\u00a0V', '40\u00a0mA at 330.15\u00a0V: 13.2\u00a0W, 110\u00a0% of 12\u00a0W — over the rating',
+      '9.85\u00a0V ÷ 1\u00a0Ω ÷ 1 = 9850\u00a0mA a tube', '9850\u00a0mA at 330.15\u00a0V: 3252\u00a0W, 27100\u00a0% of 12\u00a0W — over the rating', SCREEN]],
+  [{ voltage: 340, dissipation: 12, outputTubes: 2, current: [38, 40], volts: [5.2, null], ohms: 130, tubes: 1, measuredTo: 'chassis' },
+    ['Tube 1: Plate to cathode: 340\u00a0V − 5.2\u00a0V = 334.8\u00a0V',
+      'Tube 1: 38\u00a0mA at 334.8\u00a0V: 12.7\u00a0W, 106\u00a0% of 12\u00a0W — over the rating',
+      'Tube 2: 40\u00a0mA at 340\u00a0V: 13.6\u00a0W, 113\u00a0% of 12\u00a0W — over the rating', 'Spread: 2\u00a0mA, 5\u00a0% of the mean 39\u00a0mA',
+      'Tube 1: 40\u00a0mA at 334.8\u00a0V: 13.4\u00a0W, 112\u00a0% of 12\u00a0W — over the rating', SCREEN]],
+  // Measured to chassis without a cathode voltage, or one at or above the
+  // plate's: the table's voltage, as measured to the cathode.
+  [{ voltage: 340, dissipation: 12, current: 30, volts: null, ohms: 1, tubes: 1, measuredTo: 'chassis' },
+    ['30\u00a0mA at 340\u00a0V: 10.2\u00a0W, 85\u00a0% of 12\u00a0W', SCREEN]],
+  [{ voltage: 340, dissipation: 12, current: 30, volts: 340, ohms: 1000, tubes: 1, measuredTo: 'chassis' },
+    ['30\u00a0mA at 340\u00a0V: 10.2\u00a0W, 85\u00a0% of 12\u00a0W', '340\u00a0V ÷ 1000\u00a0Ω ÷ 1 = 340\u00a0mA a tube',
+      '340\u00a0mA at 340\u00a0V: 116\u00a0W, 963\u00a0% of 12\u00a0W — over the rating', SCREEN]],
 ], (reading, lines) => {
   assert.deepEqual(readingLines(reading), lines);
   // Marked over the rating exactly where the words say so.
@@ -225,6 +258,20 @@ cases('lines', [
   if (reading?.outputTubes === undefined && reading instanceof Object && !Array.isArray(reading)) {
     assert.deepEqual(readingLines({ ...reading, outputTubes: 1 }), lines, 'the same with one output tube');
   }
+});
+
+// The voltage to run the program with again: the plate-to-cathode one for
+// all the tubes, or the mean of each tube's, to a decimal place more; none
+// measured to the cathode, or without a cathode voltage.
+const chassis = { voltage: 340, dissipation: 12, current: null, ohms: 130, tubes: 1, measuredTo: 'chassis' };
+cases('run again with', [
+  [{ ...chassis, volts: 9.8 }, 330.2], [{ ...chassis, volts: 9.85 }, 330.15],
+  [{ ...chassis, outputTubes: 2, volts: [9.8, 9.5] }, 330.35], [{ ...chassis, outputTubes: 3, volts: [9.8, 9.5, 9.6] }, 330.37],
+  [{ ...chassis, outputTubes: 2, volts: [null, 9.5] }, 330.5],
+  [{ ...chassis, volts: 9.8, measuredTo: undefined }, null], [{ ...chassis, volts: null }, null],
+  [{ ...chassis, outputTubes: 2, volts: [null, null] }, null], [{ ...chassis, volts: 340 }, null], [{ ...chassis, volts: 350 }, null],
+], (reading, voltage) => {
+  assert.equal(runAgainVoltage(reading), voltage);
 });
 
 // In German: a decimal comma, the same answer.
