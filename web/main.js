@@ -12,7 +12,7 @@ import { Keyboard } from './keyboard.js';
 import { keypad } from './keypad.js';
 import { LineDiscipline } from './line-discipline.js';
 import { pageLanguage, pageText } from './page-language.js';
-import { readingPanel } from './reading.js';
+import { readingPanel } from './reading-panel.js';
 import { RunRecord } from './run-record.js';
 import { RunsKept } from './runs-kept.js';
 import { tubeList } from './tube-list.js';

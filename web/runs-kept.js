@@ -10,7 +10,8 @@ import { copyText, shareText } from './clipboard.js';
 import { inputNote } from './input-note.js';
 import { lineBoxes } from './line-fit.js';
 import { pageText } from './page-language.js';
-import { readingLines, showAnswer } from './reading.js';
+import { showAnswer } from './reading-panel.js';
+import { readingLines } from './reading.js';
 
 // Every text this part of the page shows is a message of the page's
 // language (runs.NAME); the title a share carries is the program's name.

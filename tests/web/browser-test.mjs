@@ -75,6 +75,11 @@ const ctx = {
 };
 fs.mkdirSync(ctx.outputDir, { recursive: true });
 
+// What a browser says when its page's process has crashed: WebKit's driver
+// ("session deleted because of page crash or hang", or a script's result it
+// could not parse once the page was gone), Chromium's ("Target crashed").
+const CRASHED = /page crash or hang|Could not parse script result|Target crashed/;
+
 // Where a failed check's evidence goes: the repository's build/logs/failures/
 // (this script is tests/web/ of it), each check's files named by the engine
 // and the check, lower case, words joined by hyphens (a long name cut, with
@@ -169,34 +174,45 @@ async function run(checks) {
       }
       browsers[keyOf(check)] ??= await openBrowser(engine, { scheme, languages });
       const browser = browsers[keyOf(check)];
-      const tab = await browser.newTab();
-      let failure = null;
-      try {
-        await body(tab);
-        assert.deepEqual(await tab.problems(), [], 'no script or console errors, nothing refused');
-        const others = (await tab.requests()).filter((url) => url !== ctx.url && !url.startsWith('data:')
-          && !allow.some((prefix) => url.startsWith(prefix)));
-        assert.deepEqual(others, [], 'nothing requested but the page');
-      } catch (error) {
-        failure = error;
-        if (error instanceof PageNotStarted) dead = name;
-      }
-      const evidence = failure ? await keepEvidence(tab, name) : null;
-      // The page's storage emptied before the next check starts; where it
-      // cannot be, or the page stopped answering, the browser goes with it,
-      // and the next check has a fresh one.
-      let fresh = /Timeout/.test(failure?.name);
-      if (!fresh) {
+      for (let attempt = 1; ; ++attempt) {
+        const tab = await browser.newTab();
+        let failure = null;
         try {
-          await tab.close();
+          await body(tab);
+          assert.deepEqual(await tab.problems(), [], 'no script or console errors, nothing refused');
+          const others = (await tab.requests()).filter((url) => url !== ctx.url && !url.startsWith('data:')
+            && !allow.some((prefix) => url.startsWith(prefix)));
+          assert.deepEqual(others, [], 'nothing requested but the page');
         } catch (error) {
-          failure ??= error;
-          fresh = true;
+          failure = error;
+          if (error instanceof PageNotStarted) dead = name;
         }
+        const evidence = failure ? await keepEvidence(tab, name) : null;
+        // The page's storage emptied before the next check starts; where it
+        // cannot be, or the page stopped answering, the browser goes with it,
+        // and the next check has a fresh one.
+        let fresh = /Timeout/.test(failure?.name);
+        if (!fresh) {
+          try {
+            await tab.close();
+          } catch (error) {
+            failure ??= error;
+            fresh = true;
+          }
+        }
+        const crashed = failure && !dead && CRASHED.test(`${failure.message}\n${evidence}`);
+        if (fresh || crashed) await browser.restart();
+        // A browser whose page process crashed (WebKit's, now and then on a
+        // busy machine) is no fault of the page's: the check runs once more,
+        // in a fresh browser, and the log says so; a second crash fails it.
+        if (crashed && attempt === 1) {
+          notes.splice(0, notes.length, `   (run again in a fresh browser: the first time its page crashed: ${failure.message.split('\n')[0]})`);
+          continue;
+        }
+        results.push(failure ? `FAILED ${name}: ${failure.stack}\n${evidence ?? '   evidence: none, the page was closed'}`
+          : `ok ${name}`, ...notes.splice(0));
+        break;
       }
-      if (fresh) await browser.restart();
-      results.push(failure ? `FAILED ${name}: ${failure.stack}\n${evidence ?? '   evidence: none, the page was closed'}`
-        : `ok ${name}`, ...notes.splice(0));
     }
   } finally {
     for (const browser of Object.values(browsers)) await browser.close();
