@@ -4,18 +4,7 @@
 
 import assert from 'node:assert/strict';
 import { fromBase93, toBase93 } from '../../web/base93.js';
-
-let failed = 0;
-const cases = (title, table, test) => {
-  for (const [i, row] of table.entries()) {
-    try {
-      test(...row);
-    } catch (error) {
-      ++failed;
-      console.log(`FAILED ${title} #${i + 1} ${JSON.stringify(row).slice(0, 200)}: ${error.message}`);
-    }
-  }
-};
+import { cases, failedCases } from './table-cases.mjs';
 
 // Bytes of a length, the same on every run: a pattern, all ones, all zeros.
 const pattern = (length, seed) => Uint8Array.from({ length }, (_, i) => (i * 167 + seed * 31 + (i >> 3)) & 255);
@@ -59,8 +48,5 @@ cases('known texts', [
   assert.deepEqual([...fromBase93(text)], bytes);
 });
 
-if (failed) {
-  console.log(`${failed} case(s) failed`);
-  process.exit(1);
-}
-console.log('every length and byte came back exactly, in the fewest characters');
+if (failedCases() > 0) console.log(`${failedCases()} case(s) failed`);
+else console.log('every length and byte came back exactly, in the fewest characters');

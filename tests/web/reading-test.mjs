@@ -15,22 +15,10 @@ import {
   ALL, THREE, WHOLE, cathodeCurrent, decimalDifference, dissipationOf, fieldSays, readingAnswer, readingLines,
   runAgainVoltage, spreadOf, written,
 } from '../../web/reading.js';
+import { cases } from './table-cases.mjs';
 
 const bundle = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
 pageLanguage.use(bundle, 'en');
-
-let failed = 0;
-const cases = (title, table, test) => {
-  for (const [i, row] of table.entries()) {
-    try {
-      test(...row);
-    } catch (error) {
-      ++failed;
-      console.log(`FAILED ${title} #${i + 1} ${JSON.stringify(row)}: ${error.message}`);
-    }
-  }
-  console.log(`${title}: ${table.length} cases`);
-};
 
 // What a field reads: a point or a comma alike; null for empty; NaN for
 // what cannot be read.
@@ -283,4 +271,3 @@ cases('German', [
   assert.deepEqual(readingLines(reading).slice(0, -1), lines);
 });
 
-if (failed > 0) process.exitCode = 1;
